@@ -1,0 +1,61 @@
+#include "command.h"
+
+#include <cinttypes>
+
+uint32_t read_bound(const char* argument, uint32_t fallback)
+{
+    if (argument[0] < '0' || argument[0] > '9')
+        return fallback;
+    uint32_t value = 0;
+    for (const char* p = argument; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    return value;
+}
+
+bounds read_bounds(int argc, const char* const* argv)
+{
+    const uint32_t first = read_bound(argv[1], 10);
+    const uint32_t second = argc >= 3 ? read_bound(argv[2], 0) : 0;
+    if (first < second)
+        return {first, second};
+    return {second, first};
+}
+
+void copy_seed_name(char* seed_name, const char* argument)
+{
+    int i = 0;
+    for (; i < seed_name_size - 1 && argument[i] != '\0'; ++i)
+        seed_name[i] = argument[i];
+    for (; i < seed_name_size; ++i)
+        seed_name[i] = '\0';
+}
+
+int run_command(int argc, const char* const* argv, const command_env& env)
+{
+    char seed_name[seed_name_size] = {};
+
+    if (argc <= 1) {
+        // An empty argument vector has no name to show (Linux hands such a
+        // program one empty argument): use the program's own.
+        const char* invoked = argc == 1 && argv[0][0] != '\0' ? argv[0] : "stagger";
+        std::fprintf(env.out, "Usage:  %s min-sec max-sec\n", invoked);
+        return 1;
+    }
+
+    const bounds range = read_bounds(argc, argv);
+
+    env.machine_name(seed_name);
+    if (argc >= 4)
+        copy_seed_name(seed_name, argv[3]);
+
+    const uint32_t delay = draw_delay(seed_name, range.lower, range.upper, env.read_clock);
+
+    // Unsigned, so that a delay of 2^31 seconds or more is not shown negative;
+    // flushed, so that the line is not lost if the wait is cut short.
+    std::fprintf(env.out, "sleep.. %" PRIu32 " sec.\n", delay);
+    std::fflush(env.out);
+
+    // In 64 bits: the wait is the announced delay, not a wrapped one.
+    env.wait_milliseconds(static_cast<uint64_t>(delay) * 1000u);
+    return 0;
+}

@@ -1,0 +1,35 @@
+// The command line and the run: bounds, name, draw, announcement, wait.
+#pragma once
+
+#include "delay.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The value of the argument's leading decimal digits, modulo 2^32; fallback
+// when it does not begin with a digit.
+uint32_t read_bound(const char* argument, uint32_t fallback);
+
+// The bounds of a command line, in order.
+struct bounds {
+    uint32_t lower;
+    uint32_t upper;
+};
+
+// Reads and orders the bounds of an argument vector with at least two entries.
+bounds read_bounds(int argc, const char* const* argv);
+
+// Copies a name argument into the seed name, cut to 15 bytes, zero-padded.
+void copy_seed_name(char* seed_name, const char* argument);
+
+// Everything a run takes from the outside world, so that tests and tools can
+// stand in for the machine's name, the clock and the wait.
+struct command_env {
+    void (*machine_name)(char* seed_name);
+    clock_reader read_clock;
+    void (*wait_milliseconds)(uint64_t milliseconds);
+    FILE* out;
+};
+
+// The whole run of the command; returns its exit status.
+int run_command(int argc, const char* const* argv, const command_env& env);

@@ -1,0 +1,49 @@
+// Seed and draw: turns a name, the clock and two ordered bounds into a delay.
+//
+// Every sum and product is formed on 32-bit words and keeps its low 32 bits,
+// so a given name, clock reading and pair of bounds always give the same
+// delay, on every platform.
+#pragma once
+
+#include <cstdint>
+
+// Size of the buffer that holds the seed name: at most 15 bytes and a zero.
+inline constexpr int seed_name_size = 16;
+
+// Reads the calendar clock: whole seconds since 1970-01-01 00:00:00 UTC.
+using clock_reader = int32_t (*)();
+
+// The real calendar clock, cut to a signed 32-bit count; -1 on failure.
+int32_t clock_now();
+
+// Sum of i * b(i) over the name's bytes, each read as a signed 8-bit value.
+uint32_t name_weight(const char* seed_name);
+
+// (first_reading / 86400) XOR (second_reading % 86400), truncating toward 0:
+// the day number from the first reading, the second of the day from the second.
+uint32_t clock_mix(int32_t first_reading, int32_t second_reading);
+
+// The seed: the name's weight times the clock mix.
+constexpr uint32_t draw_seed(uint32_t weight, uint32_t mix) { return weight * mix; }
+
+// One step of the generator, and the 15 bits it yields from a state.
+constexpr uint32_t generator_step(uint32_t state) { return state * 214013u + 2531011u; }
+constexpr uint32_t generator_output(uint32_t state) { return (state >> 16) & 0x7FFFu; }
+
+// The draw that generator_next gives first after generator_seed(seed), without
+// touching the generator's state, for callers that draw many seeds at once.
+constexpr uint32_t first_draw(uint32_t seed) { return generator_output(generator_step(seed)); }
+
+// The generator's single state word lives for the whole run.
+void generator_seed(uint32_t value);
+uint32_t generator_next();
+
+// Largest value generator_next can return.
+inline constexpr uint32_t draw_max = 0x7FFFu;
+
+// Scales a draw into the closed range [lower, upper]; never exceeds upper.
+uint32_t pick_delay(uint32_t draw, uint32_t lower, uint32_t upper);
+
+// The whole draw: weight the name, read the clock twice, seed, draw once, scale.
+uint32_t draw_delay(const char* seed_name, uint32_t lower, uint32_t upper,
+                    clock_reader read_clock = clock_now);

@@ -1,0 +1,269 @@
+#include "command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct bound_case {
+    const char* argument;
+    uint32_t value;
+};
+
+TEST(ReadBound, LeadingDigitsOrTheFallback)
+{
+    const uint32_t fallback = 77;
+    const bound_case cases[] = {
+        {"0", 0},
+        {"45", 45},
+        {"007", 7},
+        {"15s", 15}, // trailing text is ignored
+        {"12a34", 12},
+        {"3.9", 3},
+        {"4294967295", 4294967295u},
+        {"4294967296", 0}, // wraps modulo 2^32
+        {"4294967297", 1},
+        {"99999999999", 1215752191u},
+        {"", fallback},
+        {"-5", fallback},
+        {"+5", fallback},
+        {" 5", fallback},
+        {"\t5", fallback},
+        {"abc", fallback},
+        {"x5", fallback},
+        {"\x80"
+         "5",
+         fallback},
+        {"\xB5", fallback},
+        {"\xFF", fallback},
+        {"\xD9\xA5", fallback}, // a non-ASCII digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_bound(c.argument, fallback), c.value) << '"' << c.argument << '"';
+}
+
+struct bounds_case {
+    std::vector<const char*> args;
+    uint32_t lower;
+    uint32_t upper;
+};
+
+TEST(ReadBounds, DefaultsAndOrder)
+{
+    const bounds_case cases[] = {
+        {{"45"}, 0, 45},
+        {{"abc"}, 0, 10},
+        {{"-5", "20"}, 10, 20},
+        {{"+5", "20"}, 10, 20},
+        {{" 5", "20"}, 10, 20},
+        {{"30", "90"}, 30, 90},
+        {{"90", "30"}, 30, 90},
+        {{"x", "5"}, 5, 10},
+        {{"5", "x"}, 0, 5},
+        {{"x", "y"}, 0, 10},
+        {{"7", "7"}, 7, 7},
+        {{"15s", "20"}, 15, 20},
+        {{"4294967296", "3"}, 0, 3},
+        {{"4294967295", "0"}, 0, 4294967295u},
+        {{"30", "90", "name", "extra"}, 30, 90},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"stagger"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const bounds b = read_bounds(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(b.lower, c.lower) << c.args[0];
+        EXPECT_EQ(b.upper, c.upper) << c.args[0];
+    }
+}
+
+TEST(CopySeedName, CutsToFifteenBytesAndClearsTheRest)
+{
+    const struct {
+        const char* argument;
+        const char* name;
+    } cases[] = {
+        {"", ""},
+        {"AB", "AB"},
+        {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
+    };
+    for (const auto& c : cases) {
+        // Filled first, as the machine's name would have.
+        char seed_name[seed_name_size];
+        std::memset(seed_name, 'Z', sizeof seed_name);
+        seed_name[seed_name_size - 1] = '\0';
+        copy_seed_name(seed_name, c.argument);
+        char expected[seed_name_size] = {};
+        std::memcpy(expected, c.name, std::strlen(c.name));
+        EXPECT_EQ(std::memcmp(seed_name, expected, sizeof seed_name), 0) << '"' << c.argument << '"';
+    }
+}
+
+// Stand-ins for the machine, the clock and the wait, recording what the run asked of them.
+struct fake_world {
+    const char* machine = "WS-0042";
+    int32_t now = 1700000000;
+    int name_calls = 0;
+    int clock_reads = 0;
+    std::vector<uint64_t> waits;
+    std::string output_at_wait;
+    FILE* out = nullptr;
+};
+fake_world world;
+
+std::string contents(FILE* f)
+{
+    std::fflush(f);
+    const long end = std::ftell(f);
+    std::string text(static_cast<size_t>(end), '\0');
+    std::rewind(f);
+    const size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    std::fseek(f, 0, SEEK_END);
+    return text;
+}
+
+void fake_machine_name(char* seed_name)
+{
+    ++world.name_calls;
+    std::strncpy(seed_name, world.machine, seed_name_size - 1);
+}
+int32_t fake_clock()
+{
+    ++world.clock_reads;
+    return world.now;
+}
+void fake_wait(uint64_t milliseconds)
+{
+    world.waits.push_back(milliseconds);
+    // What a reader of a pipe or file would see by now, without a flush at exit.
+    world.output_at_wait = contents(world.out);
+}
+
+struct run_result {
+    int status;
+    std::string output;
+};
+
+// Runs the command against fresh stand-ins, writing to out or to a scratch file.
+run_result run(std::vector<const char*> argv, const char* machine = "WS-0042", FILE* out = nullptr)
+{
+    world = fake_world{};
+    world.machine = machine;
+    world.out = out != nullptr ? out : std::tmpfile();
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    const int status = run_command(argc, argv.data(), {fake_machine_name, fake_clock, fake_wait, world.out});
+    run_result r{status, out != nullptr ? std::string() : contents(world.out)};
+    if (out == nullptr)
+        std::fclose(world.out);
+    return r;
+}
+
+TEST(RunCommand, UsageWithoutBoundsDoesNothingElse)
+{
+    const struct {
+        std::vector<const char*> argv;
+        const char* line;
+    } cases[] = {
+        {{"stagger"}, "Usage:  stagger min-sec max-sec\n"},
+        {{"/usr/local/bin/stagger"}, "Usage:  /usr/local/bin/stagger min-sec max-sec\n"},
+        {{""}, "Usage:  stagger min-sec max-sec\n"}, // what Linux makes of an empty vector
+        {{}, "Usage:  stagger min-sec max-sec\n"},   // an empty argument vector
+    };
+    for (const auto& c : cases) {
+        const run_result r = run(c.argv);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, c.line);
+        EXPECT_EQ(world.name_calls, 0);
+        EXPECT_EQ(world.clock_reads, 0);
+        EXPECT_TRUE(world.waits.empty());
+    }
+}
+
+TEST(RunCommand, WorkedExampleOnThisMachine)
+{
+    const run_result r = run({"stagger", "30", "90"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "sleep.. 38 sec.\n");
+    EXPECT_EQ(world.name_calls, 1);
+    EXPECT_EQ(world.clock_reads, 2);
+    EXPECT_EQ(world.waits, std::vector<uint64_t>{38000});
+}
+
+TEST(RunCommand, AnnouncementIsOutBeforeTheWait)
+{
+    run({"stagger", "90", "30"});
+    EXPECT_EQ(world.output_at_wait, "sleep.. 38 sec.\n");
+}
+
+TEST(RunCommand, NameArgumentReplacesTheMachineName)
+{
+    EXPECT_EQ(run({"stagger", "30", "90", "WS-0042"}, "OTHER-HOST").output, "sleep.. 38 sec.\n");
+    EXPECT_EQ(world.name_calls, 1);
+    EXPECT_EQ(run({"stagger", "30", "90", "WS-0042", "more", "and more"}, "OTHER-HOST").output,
+              "sleep.. 38 sec.\n");
+    EXPECT_NE(run({"stagger", "30", "90"}, "OTHER-HOST").output, "sleep.. 38 sec.\n");
+}
+
+TEST(RunCommand, LongNameArgumentCountsItsFirstFifteenBytes)
+{
+    // 15 characters of the 20 count; a 16th would change the weight.
+    const std::string cut = run({"stagger", "0", "131075", "ABCDEFGHIJKLMNO"}).output;
+    EXPECT_EQ(run({"stagger", "0", "131075", "ABCDEFGHIJKLMNOPQRST"}).output, cut);
+    EXPECT_EQ(run({"stagger", "0", "131075", "ABCDEFGHIJKLMNOP"}).output, cut);
+    // Were the bytes past the 15th counted, the delay would differ.
+    EXPECT_NE(
+        pick_delay(
+            first_draw(draw_seed(name_weight("ABCDEFGHIJKLMNOPQRST"), clock_mix(1700000000, 1700000000))), 0,
+            131075),
+        pick_delay(first_draw(draw_seed(name_weight("ABCDEFGHIJKLMNO"), clock_mix(1700000000, 1700000000))),
+                   0, 131075));
+}
+
+TEST(RunCommand, EmptyNameArgumentIsTheEmptyName)
+{
+    // The empty name weighs 0: seed 0, draw 38, the lower bound for spans up to 862.
+    EXPECT_EQ(run({"stagger", "862", "1", ""}).output, "sleep.. 1 sec.\n");
+    EXPECT_EQ(run({"stagger", "863", "1", ""}).output, "sleep.. 2 sec.\n");
+}
+
+TEST(RunCommand, LargeDelaysAreAnnouncedAndWaitedInFull)
+{
+    const struct {
+        const char* bound;
+        const char* line;
+        uint64_t milliseconds;
+    } cases[] = {
+        {"4294967", "sleep.. 4294967 sec.\n", 4294967000u},
+        {"4294968", "sleep.. 4294968 sec.\n", 4294968000u}, // would wrap in 32 bits
+        {"2147483647", "sleep.. 2147483647 sec.\n", 2147483647000u},
+        {"2147483648", "sleep.. 2147483648 sec.\n", 2147483648000u}, // not negative
+        {"4294967295", "sleep.. 4294967295 sec.\n", 4294967295000u},
+        {"4294967296", "sleep.. 0 sec.\n", 0}, // the bound wraps to 0
+    };
+    for (const auto& c : cases) {
+        const run_result r = run({"stagger", c.bound, c.bound});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, c.line);
+        EXPECT_EQ(world.waits, std::vector<uint64_t>{c.milliseconds}) << c.bound;
+    }
+}
+
+TEST(RunCommand, FailedWritesStillWaitAndSucceed)
+{
+    FILE* full = std::fopen("/dev/full", "w"); // every write fails
+    if (full == nullptr)
+        GTEST_SKIP() << "no /dev/full here";
+    const run_result r = run({"stagger", "3", "3"}, "WS-0042", full);
+    std::fclose(full);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(world.waits, std::vector<uint64_t>{3000});
+}
+
+} // namespace
