@@ -1,0 +1,27 @@
+#include "delay.h"
+#include "platform.h"
+
+#include <windows.h>
+
+void machine_name(char* seed_name)
+{
+    // The result is not needed: a failed call leaves the zero-filled buffer,
+    // the empty name.
+    DWORD size = seed_name_size;
+    GetComputerNameA(seed_name, &size);
+}
+
+// A write to a closed pipe fails without a signal here.
+void keep_running_on_broken_pipe() {}
+
+void wait_milliseconds(uint64_t milliseconds)
+{
+    // Sleep takes 32 bits and reads 0xFFFFFFFF as "forever": a longer wait
+    // goes in pieces, each well below that.
+    constexpr DWORD piece = 0x7FFFFFFF;
+    while (milliseconds > piece) {
+        Sleep(piece);
+        milliseconds -= piece;
+    }
+    Sleep(static_cast<DWORD>(milliseconds));
+}

@@ -1,0 +1,43 @@
+# Tests of the Windows build, run under Wine from the build machine.
+if(NOT WINE_PROGRAM)
+    if("$ENV{CI}" STREQUAL "true")
+        message(FATAL_ERROR "The Windows tests must run here, but wine is missing (packages wine and wine32)")
+    endif()
+    message(WARNING "Windows tests skipped: wine is missing (packages wine and wine32)")
+    return()
+endif()
+
+# The native command, for the check that both builds draw alike.
+include(ExternalProject)
+ExternalProject_Add(native_stagger
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/native
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/native/stagger)
+add_dependencies(unit_tests native_stagger)
+
+# One Wine prefix in the build tree, made once: Wine's first start is slow.
+set(wine_env
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+    WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml=
+    WINE=${WINE_PROGRAM})
+add_test(NAME wine_prefix COMMAND ${WINE_PROGRAM} wineboot --init)
+add_test(NAME wine_stop COMMAND sh -c "wineserver -k || true")
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_env}")
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${wine_env}")
+
+# The unit tests, run through Wine as the cross-compiling emulator.
+add_test(NAME unit_tests COMMAND unit_tests)
+
+set(e2e_cases usage announce wait name_cut machine_name same_draw imports)
+foreach(case IN LISTS e2e_cases)
+    add_test(NAME e2e_${case} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${case})
+endforeach()
+list(TRANSFORM e2e_cases PREPEND e2e_)
+
+set_tests_properties(unit_tests ${e2e_cases} PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;OBJDUMP=${CMAKE_OBJDUMP}")

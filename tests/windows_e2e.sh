@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End-to-end checks of stagger.exe under Wine, one group per run:
+#   windows_e2e.sh CASE
+# with STAGGER_EXE, STAGGER_NATIVE, WINE, WINEPREFIX and OBJDUMP set.
+set -u
+exe=${STAGGER_EXE:?} native=${STAGGER_NATIVE:-} wine=${WINE:-wine} objdump=${OBJDUMP:-objdump}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0 checks=0
+
+check() { # description, expected, actual
+    checks=$((checks + 1))
+    if [ "$2" == "$3" ]; then
+        echo "ok: $1"
+    else
+        failures=$((failures + 1))
+        printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+    fi
+}
+
+now() { date +%s.%N; }
+
+# Starts the program in the background; its output goes to $scratch/NAME.
+begin() { # name, arguments...
+    local name=$1
+    shift
+    "$wine" "$exe" "$@" >"$scratch/$name" 2>/dev/null &
+    eval "pid_$name=$!"
+}
+
+# Prints the first line that NAME wrote, waiting up to 20 s for it, then stops it.
+announcement() {
+    local name=$1 pid i
+    eval "pid=\$pid_$name"
+    for ((i = 0; i < 200; i++)); do
+        [ "$(wc -l <"$scratch/$name")" -ge 1 ] && break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    head -n 1 "$scratch/$name"
+}
+
+case ${1:?} in
+usage)
+    "$wine" "$exe" >"$scratch/out"
+    check "usage exits 1" 1 $?
+    line=$(cat "$scratch/out")
+    [[ $line =~ ^Usage:\ \ .*stagger\.exe\ min-sec\ max-sec$'\r'$ ]]
+    check "usage line with the invoked name, ends in CRLF: $(printf %q "$line")" 0 $?
+    check "usage is one line" 1 "$(wc -l <"$scratch/out")"
+    ;;
+announce)
+    for bounds in "0 0" "1 1" "9 1 A" "x 0 A"; do
+        # shellcheck disable=SC2086
+        "$wine" "$exe" $bounds >"$scratch/out"
+        check "stagger.exe $bounds exits 0" 0 $?
+        case $bounds in
+        "0 0" | "x 0 A") want='sleep.. 0 sec.\r\n' ;;
+        *) want='sleep.. 1 sec.\r\n' ;;
+        esac
+        check "stagger.exe $bounds announces" "$(printf "$want" | od -An -c)" "$(od -An -c <"$scratch/out")"
+    done
+    ;;
+wait)
+    # Against a delay of 0, so that Wine's own start-up does not count; the
+    # first run only warms Wine up.
+    "$wine" "$exe" 0 0 >/dev/null
+    t0=$(now); "$wine" "$exe" 0 0 >/dev/null; t1=$(now)
+    "$wine" "$exe" 1 1 >/dev/null; t2=$(now)
+    extra=$(awk "BEGIN { print ($t2 - $t1) - ($t1 - $t0) }")
+    echo "one-second wait took $extra s more than a zero wait"
+    check "the one-second wait lasts about a second" 1 "$(awk "BEGIN { print ($extra >= 0.9 && $extra < 1.6) }")"
+    ;;
+name_cut)
+    # Wide bounds, so that a different weight would show; the waits are cut short.
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin cut 1000 100000 ABCDEFGHIJKLMNOPQRST
+        begin short 1000 100000 ABCDEFGHIJKLMNO
+        a=$(announcement cut) b=$(announcement short)
+        [ "$t0" == "$(date +%s)" ] && break
+    done
+    [[ $a == "sleep.. "* ]]
+    check "a long name is announced: $(printf %q "$a")" 0 $?
+    check "only the first 15 characters of the name count" "$b" "$a"
+    ;;
+machine_name)
+    name=$("$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    echo "Windows sees the machine name $name"
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin own 1000 100000
+        begin given 1000 100000 "$name"
+        a=$(announcement own) b=$(announcement given)
+        [ "$t0" == "$(date +%s)" ] && break
+    done
+    [[ $a == "sleep.. "* ]]
+    check "the machine's own name draws: $(printf %q "$a")" 0 $?
+    check "without a name argument, the machine's name is used" "$b" "$a"
+    ;;
+same_draw)
+    [ -x "$native" ] || { echo "no native build at $native"; exit 1; }
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin win 1000 100000 WS-0042
+        a=$(announcement win)
+        b=$(timeout 0.5 "$native" 1000 100000 WS-0042)
+        [ "$t0" == "$(date +%s)" ] && break
+    done
+    check "Windows and Linux draw the same delay in the same second" "$b" "${a%$'\r'}"
+    ;;
+imports)
+    headers=$("$objdump" -p "$exe")
+    check "a PE32 file for Intel 80386" 1 "$(grep -c 'file format pei-i386' <<<"$headers")"
+    check "a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
+    check "imports only system DLLs" "KERNEL32.dll msvcrt.dll" \
+        "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
+    ;;
+*)
+    echo "unknown case $1" >&2
+    exit 2
+    ;;
+esac
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
