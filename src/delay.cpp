@@ -6,11 +6,7 @@ namespace {
 uint32_t generator_state;
 }
 
-int32_t clock_now()
-{
-    // A 64-bit time_t keeps its low 32 bits, as a 32-bit clock would.
-    return static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)));
-}
+int32_t clock_now() { return clock_reading(std::time(nullptr)); }
 
 uint32_t name_weight(const char* seed_name)
 {
@@ -24,30 +20,12 @@ uint32_t name_weight(const char* seed_name)
     return weight;
 }
 
-uint32_t clock_mix(int32_t first_reading, int32_t second_reading)
-{
-    const int32_t day = first_reading / 86400;
-    const int32_t second_of_day = second_reading % 86400;
-    return static_cast<uint32_t>(day) ^ static_cast<uint32_t>(second_of_day);
-}
-
 void generator_seed(uint32_t value) { generator_state = value; }
 
 uint32_t generator_next()
 {
     generator_state = generator_step(generator_state);
     return generator_output(generator_state);
-}
-
-uint32_t pick_delay(uint32_t draw, uint32_t lower, uint32_t upper)
-{
-    const uint32_t width = upper - lower;
-    const uint32_t span = width + 1u;
-    uint32_t offset = draw * span / draw_max;
-    // Only the top draw, 32767, can land one past the range.
-    if (offset > width)
-        offset = width;
-    return lower + offset;
 }
 
 uint32_t draw_delay(const char* seed_name, uint32_t lower, uint32_t upper, clock_reader read_clock)

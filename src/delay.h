@@ -13,7 +13,14 @@ inline constexpr int seed_name_size = 16;
 // Reads the calendar clock: whole seconds since 1970-01-01 00:00:00 UTC.
 using clock_reader = int32_t (*)();
 
-// The real calendar clock, cut to a signed 32-bit count; -1 on failure.
+// A calendar time cut to the clock's signed 32-bit count: its low 32 bits, as
+// a 32-bit clock would keep them.
+constexpr int32_t clock_reading(int64_t seconds)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds)));
+}
+
+// The real calendar clock as a reading; -1 on failure.
 int32_t clock_now();
 
 // Sum of i * b(i) over the name's bytes, each read as a signed 8-bit value.
@@ -21,7 +28,12 @@ uint32_t name_weight(const char* seed_name);
 
 // (first_reading / 86400) XOR (second_reading % 86400), truncating toward 0:
 // the day number from the first reading, the second of the day from the second.
-uint32_t clock_mix(int32_t first_reading, int32_t second_reading);
+constexpr uint32_t clock_mix(int32_t first_reading, int32_t second_reading)
+{
+    const int32_t day = first_reading / 86400;
+    const int32_t second_of_day = second_reading % 86400;
+    return static_cast<uint32_t>(day) ^ static_cast<uint32_t>(second_of_day);
+}
 
 // The seed: the name's weight times the clock mix.
 constexpr uint32_t draw_seed(uint32_t weight, uint32_t mix) { return weight * mix; }
@@ -42,7 +54,20 @@ uint32_t generator_next();
 inline constexpr uint32_t draw_max = 0x7FFFu;
 
 // Scales a draw into the closed range [lower, upper]; never exceeds upper.
-uint32_t pick_delay(uint32_t draw, uint32_t lower, uint32_t upper);
+constexpr uint32_t pick_delay(uint32_t draw, uint32_t lower, uint32_t upper)
+{
+    const uint32_t width = upper - lower;
+    const uint32_t span = width + 1u;
+    uint32_t offset = draw * span / draw_max;
+    // Only the top draw, 32767, can land one past the range.
+    if (offset > width)
+        offset = width;
+    return lower + offset;
+}
+
+// However wide the range, the product of draw and span wraps before the
+// offset from the lower bound passes this.
+inline constexpr uint32_t max_offset = 0xFFFFFFFFu / draw_max;
 
 // The whole draw: weight the name, read the clock twice, seed, draw once, scale.
 uint32_t draw_delay(const char* seed_name, uint32_t lower, uint32_t upper,

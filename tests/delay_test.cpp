@@ -131,6 +131,7 @@ TEST(PickDelay, ScalesIntoTheClosedRange)
 
 TEST(PickDelay, EveryDrawStaysInRangeAndWithinTheWrapLimit)
 {
+    EXPECT_EQ(max_offset, 131076u);
     const struct {
         uint32_t lower;
         uint32_t upper;
@@ -142,7 +143,7 @@ TEST(PickDelay, EveryDrawStaysInRangeAndWithinTheWrapLimit)
             const uint32_t delay = pick_delay(draw, r.lower, r.upper);
             ASSERT_GE(delay, r.lower) << "draw " << draw;
             ASSERT_LE(delay, r.upper) << "draw " << draw;
-            ASSERT_LE(delay - r.lower, 131076u) << "draw " << draw;
+            ASSERT_LE(delay - r.lower, max_offset) << "draw " << draw;
         }
     }
 }

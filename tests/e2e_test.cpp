@@ -1,131 +1,31 @@
 // Runs the built command as a user would: real clock, real name, real wait.
+#include "process.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <poll.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using namespace std::chrono_literals;
-using seconds = std::chrono::duration<double>;
+const char* command_path() { return process::program_under_test("STAGGER", STAGGER_BUILT); }
 
-const char* command_path()
-{
-    const char* path = std::getenv("STAGGER");
-    return path != nullptr ? path : "stagger";
-}
+using namespace process;
 
-enum class output { pipe, closed_pipe, closed };
-
-struct child {
-    pid_t pid = -1;
-    int out = -1; // read end of the child's standard output, when piped
-    std::chrono::steady_clock::time_point started;
-};
-
-// Starts the command with exactly these arguments (no program name is added).
 child start(const std::vector<std::string>& args, output how = output::pipe)
 {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2] = {-1, -1};
-    if (how != output::closed && pipe(fds) != 0)
-        std::abort();
-    if (how == output::closed_pipe) {
-        close(fds[0]);
-        fds[0] = -1;
-    }
-    child c;
-    c.started = std::chrono::steady_clock::now();
-    c.pid = fork();
-    if (c.pid == 0) {
-        if (how == output::closed)
-            close(STDOUT_FILENO);
-        else {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[1]);
-            if (fds[0] >= 0)
-                close(fds[0]);
-        }
-        char* const no_env[] = {nullptr};
-        execve(command_path(), argv.data(), no_env);
-        _exit(127);
-    }
-    if (fds[1] >= 0)
-        close(fds[1]);
-    c.out = fds[0];
-    return c;
-}
-
-// Reads what the child writes until it closes its output or the timeout passes.
-std::string read_line(const child& c, std::chrono::milliseconds timeout = 5000ms)
-{
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms)
-            break;
-        pollfd p{c.out, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        char buffer[256];
-        const ssize_t got = read(c.out, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    return text;
-}
-
-struct outcome {
-    int wait_status = 0;
-    std::string output;
-    double elapsed = 0; // seconds, from start to exit
-    double cpu = 0;     // seconds of user and system time
-};
-
-outcome finish(child& c)
-{
-    outcome o;
-    if (c.out >= 0) {
-        char buffer[256];
-        ssize_t got;
-        while ((got = read(c.out, buffer, sizeof buffer)) > 0)
-            o.output.append(buffer, static_cast<size_t>(got));
-        close(c.out);
-        c.out = -1;
-    }
-    rusage usage{};
-    while (wait4(c.pid, &o.wait_status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    o.elapsed = seconds(std::chrono::steady_clock::now() - c.started).count();
-    o.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return o;
+    return process::start(command_path(), args, how);
 }
 
 outcome run(const std::vector<std::string>& args, output how = output::pipe)
 {
-    child c = start(args, how);
-    return finish(c);
+    return process::run(command_path(), args, how);
 }
-
-int exit_status(const outcome& o) { return WIFEXITED(o.wait_status) ? WEXITSTATUS(o.wait_status) : -1; }
 
 TEST(Usage, WithoutBoundsPrintsUsageAndFails)
 {

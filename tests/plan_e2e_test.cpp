@@ -1,0 +1,265 @@
+// Runs the built stagger-plan as an administrator would, next to stagger itself.
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace process;
+namespace fs = std::filesystem;
+
+const char* plan_path() { return program_under_test("STAGGER_PLAN", STAGGER_PLAN_BUILT); }
+const char* command_path() { return program_under_test("STAGGER", STAGGER_BUILT); }
+
+outcome plan(std::vector<std::string> args, const std::string& input = {})
+{
+    args.insert(args.begin(), "stagger-plan");
+    return run(plan_path(), args, output::pipe, input);
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+fs::path scratch_dir()
+{
+    const fs::path dir = fs::temp_directory_path() / ("stagger-plan-test-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(PlanCsv, KnownDelays)
+{
+    const struct {
+        const char* at;
+        const char* min;
+        const char* max;
+        const char* names;
+        const char* rows;
+    } cases[] = {
+        // The worked example, and the same second written in UTC.
+        {"1700000000", "30", "90", "WS-0042\n", "WS-0042,1069,38\n"},
+        {"2023-11-14T22:13:20Z", "90", "30", "WS-0042\n", "WS-0042,1069,38\n"},
+        // Names that weigh 0 draw the lower bound for spans up to 862 seconds.
+        {"1799999999", "1", "862", "A\nZ\n", "A,0,1\nZ,0,1\n"},
+        {"0", "0", "862", "A\n", "A,0,1\n"},
+        // Signed bytes, equal bounds, default bounds and a name cut to 15 bytes.
+        {"1700000000", "7", "7", "A\xE9\n", "A\xE9,-23,7\n"},
+        {"1700000000", "x", "0", "A\n", "A,0,0\n"},
+        {"1700000000", "0", "131075", "ABCDEFGHIJKLMNOPQRST\nABCDEFGHIJKLMNO\n",
+         "ABCDEFGHIJKLMNO,7840,42398\nABCDEFGHIJKLMNO,7840,42398\n"},
+        // Names a spreadsheet must see as one field.
+        {"1700000000", "7", "7", "a,b\nsay \"hi\"\n", "\"a,b\",240,7\n\"say \"\"hi\"\"\",1959,7\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = plan({c.min, c.max, "--csv", "--at", c.at}, c.names);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        EXPECT_EQ(o.output, std::string("name,weight,delay\n") + c.rows) << c.names;
+    }
+}
+
+TEST(PlanCsv, SameDelaysAsTheCommandInTheSameSecond)
+{
+    const char* names[] = {"WS-0042", "web01", "ABCDEFGHIJKLMNOPQRST", "x"};
+    for (const char* name : names) {
+        bool compared = false;
+        for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+            const std::time_t before = std::time(nullptr);
+            child c = start(command_path(), {"stagger", "1000", "100000", name});
+            const std::string announced = read_line(c);
+            kill(c.pid, SIGKILL);
+            finish(c);
+            const outcome o =
+                plan({"1000", "100000", "--csv", "--at", std::to_string(before)}, std::string(name) + "\n");
+            if (std::time(nullptr) != before)
+                continue;
+            const std::string row = lines(o.output).at(1);
+            EXPECT_EQ("sleep.. " + row.substr(row.rfind(',') + 1) + " sec.\n", announced) << name;
+            compared = true;
+        }
+        EXPECT_TRUE(compared) << "no run of " << name << " stayed within one second";
+    }
+}
+
+TEST(PlanSummary, SmallFleetByHand)
+{
+    // At the worked example's second with bounds 30..90: A and B weigh 0 and
+    // draw 30; WS-0042 draws 38; the three ws- names share a weight and draw 67.
+    const std::string fleet = "WS-0042\nws-1243\nws-1324\r\nws-2134\nA\n\nB\nverylongmachinename-01\n";
+    const outcome o = plan({"30", "90", "--at", "1700000000"}, fleet);
+    ASSERT_EQ(exit_status(o), 0) << o.errors;
+    const std::string expected_head =
+        "names planned:       7\n"
+        "  cut to 15 bytes:   1\n"
+        "  blank lines:       1 skipped\n"
+        "bounds:              30..90 s (61 seconds)\n"
+        "start second:        2023-11-14T22:13:20Z (1700000000)\n"
+        "names that weigh 0:  2  (they wake at or next to the lower bound, every time)\n"
+        "  A, B\n"
+        "distinct weights:    4\n"
+        "shared weights:      2 groups, 5 names  (each group always wakes together)\n"
+        "  weight 1118, 3 names: ws-1243, ws-1324, ws-2134\n"
+        "  weight 0, 2 names: A, B\n"
+        "distinct delays:     4\n"
+        "peak load:           3 machines in one second (ideal 1)\n"
+        "wake-ups by delay:\n";
+    EXPECT_EQ(o.output.substr(0, expected_head.size()), expected_head);
+    const auto rows = lines(o.output.substr(expected_head.size()));
+    ASSERT_EQ(rows.size(), 16u); // 61 seconds, 4 a row
+    EXPECT_EQ(rows[0], "  30-33 s |###########################              2");
+    EXPECT_EQ(rows[9], "  66-69 s |######################################## 3");
+    for (const auto& row : rows)
+        EXPECT_LE(row.size(), 80u);
+}
+
+TEST(PlanSummary, WindowReportsMedianAndWorstStartSecond)
+{
+    // Three names of weight 0 wake together at every start second.
+    const outcome o = plan({"0", "100", "--at", "1700000000", "--window", "600"}, "A\nB\nC\nWS-0042\n");
+    ASSERT_EQ(exit_status(o), 0) << o.errors;
+    EXPECT_NE(o.output.find("start seconds:       600, from 2023-11-14T22:13:20Z\n"), std::string::npos);
+    EXPECT_NE(o.output.find("peak load:           median 3, worst 4 machines in one second (ideal 1)\n"),
+              std::string::npos)
+        << o.output;
+    EXPECT_NE(o.output.find("worst start second:  "), std::string::npos);
+}
+
+TEST(PlanThisMachine, ListsWhatTheCommandWouldDrawHere)
+{
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    std::string name(host);
+    name = name.substr(0, std::min(name.find('.'), size_t{15}));
+    const outcome o = plan({"30", "90", "--this-machine", "--at", "1700000000", "--window", "10"});
+    ASSERT_EQ(exit_status(o), 0) << o.errors;
+    const auto out = lines(o.output);
+    ASSERT_EQ(out.size(), 11u);
+    EXPECT_EQ(out[0].rfind("this machine: \"" + name + "\", weight ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("  started at 2023-11-14T22:13:20Z (1700000000): sleep.. ", 0), 0u) << out[1];
+    EXPECT_EQ(out[10].rfind("  started at 2023-11-14T22:13:29Z (1700000009): sleep.. ", 0), 0u) << out[10];
+    // The same as planning the name from a list.
+    const outcome listed = plan({"30", "90", "--csv", "--at", "1700000000"}, name + "\n");
+    const std::string row = lines(listed.output).at(1);
+    EXPECT_EQ(out[1].substr(out[1].rfind("sleep.. ") + 8), row.substr(row.rfind(',') + 1) + " sec.");
+}
+
+TEST(PlanSvg, WritesAWholeChart)
+{
+    const fs::path svg = scratch_dir() / "fleet.svg";
+    const outcome o = plan({"30", "90", "--at", "1700000000", "--svg", svg.string()}, "A\nWS-0042\nB\n");
+    ASSERT_EQ(exit_status(o), 0) << o.errors;
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("<title>30 s: 2</title>"), std::string::npos);
+    EXPECT_NE(text.find("<title>38 s: 1</title>"), std::string::npos);
+    EXPECT_NE(text.find("</svg>\n"), std::string::npos);
+    fs::remove_all(svg.parent_path());
+}
+
+TEST(PlanSvg, FailedWriteLeavesNothingBehind)
+{
+    const fs::path dir = scratch_dir();
+    const fs::path taken = dir / "a-directory.svg"; // a name the chart cannot replace
+    fs::create_directories(taken);
+    const struct {
+        fs::path target;
+    } cases[] = {{dir / "missing" / "chart.svg"}, {taken}};
+    for (const auto& c : cases) {
+        const outcome o = plan({"30", "90", "--svg", c.target.string()}, "WS-0042\n");
+        EXPECT_EQ(exit_status(o), 2);
+        EXPECT_EQ(o.errors.rfind("stagger-plan: cannot write " + c.target.string() + ": ", 0), 0u)
+            << o.errors;
+        EXPECT_EQ(o.output, "") << "no summary after a failed chart";
+    }
+    EXPECT_TRUE(fs::is_directory(taken));
+    EXPECT_TRUE(fs::is_empty(taken));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "a partial chart was left in " << dir;
+    fs::remove_all(dir);
+}
+
+TEST(PlanErrors, OneLineAndStatusTwo)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {{}, "", "stagger-plan: missing bounds: give MIN and MAX, as to stagger\n"},
+        {{"30"}, "", "stagger-plan: missing bound: give MAX too, as to stagger\n"},
+        {{"30", "90", "--bogus"},
+         "",
+         "stagger-plan: The following argument was not expected: --bogus (see --help)\n"},
+        {{"30", "90", "/nonexistent/names.txt"},
+         "",
+         "stagger-plan: cannot read /nonexistent/names.txt: No such file or directory\n"},
+        {{"30", "90", "--at", "yesterday"},
+         "A\n",
+         "stagger-plan: --at 'yesterday' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
+        {{"30", "90", "--at", "2023-02-29T00:00:00Z"},
+         "A\n",
+         "stagger-plan: --at '2023-02-29T00:00:00Z' is neither whole seconds since 1970 nor "
+         "YYYY-MM-DDTHH:MM:SSZ\n"},
+        {{"30", "90", "--window", "1h"},
+         "A\n",
+         "stagger-plan: --window '1h' is not a whole number of seconds\n"},
+        {{"30", "90", "--window", "0"}, "A\n", "stagger-plan: --window must be at least 1 second\n"},
+        {{"30", "90", "--window", "31536001"},
+         "A\n",
+         "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--window", "10", "--csv"},
+         "A\n",
+         "stagger-plan: --csv lists one start second; drop --window or plan with --this-machine\n"},
+        {{"30", "90", "names.txt", "--this-machine"},
+         "",
+         "stagger-plan: --this-machine plans this machine alone; drop NAMES-FILE\n"},
+        {{"30", "90"}, "", "stagger-plan: no names to plan\n"},
+        {{"30", "90"}, "\n  \n\r\n", "stagger-plan: no names to plan\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = plan(c.args, c.input);
+        EXPECT_EQ(exit_status(o), 2) << c.message;
+        EXPECT_EQ(o.errors, c.message);
+        EXPECT_EQ(o.output, "");
+    }
+}
+
+TEST(PlanBounds, DefaultsAreReadAsTheCommandReadsThemAndSaidSo)
+{
+    const outcome o = plan({"abc", "-5", "--csv", "--at", "1700000000"}, "A\n");
+    EXPECT_EQ(exit_status(o), 0);
+    EXPECT_EQ(o.output, "name,weight,delay\nA,0,0\n"); // 0..10
+    EXPECT_EQ(o.errors, "stagger-plan: MIN 'abc' is not a number; stagger reads it as 10\n"
+                        "stagger-plan: MAX '-5' is not a number; stagger reads it as 0\n");
+}
+
+TEST(PlanOptions, HelpAndVersion)
+{
+    const outcome help = plan({"--help"});
+    EXPECT_EQ(exit_status(help), 0);
+    EXPECT_NE(help.output.find("--this-machine"), std::string::npos);
+    const outcome version = plan({"--version"});
+    EXPECT_EQ(exit_status(version), 0);
+    EXPECT_EQ(version.output.rfind("stagger-plan ", 0), 0u);
+}
+
+} // namespace
