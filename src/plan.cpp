@@ -298,8 +298,10 @@ std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, c
                   left + chart_width + 20, top + chart_height + 50, left + chart_width + 20,
                   top + chart_height + 50);
     svg += buffer;
-    svg += "<text x=\"" + std::to_string(static_cast<int>(left)) + "\" y=\"20\" font-size=\"14\">" + escaped +
-           "</text>\n";
+    std::snprintf(buffer, sizeof buffer, "<text x=\"%.0f\" y=\"20\" font-size=\"14\">", left);
+    svg += buffer;
+    svg += escaped;
+    svg += "</text>\n";
     for (size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] == 0)
             continue;

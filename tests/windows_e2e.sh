@@ -111,11 +111,25 @@ same_draw)
     check "Windows and Linux draw the same delay in the same second" "$b" "${a%$'\r'}"
     ;;
 imports)
-    headers=$("$objdump" -p "$exe")
-    check "a PE32 file for Intel 80386" 1 "$(grep -c 'file format pei-i386' <<<"$headers")"
-    check "a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
-    check "imports only system DLLs" "KERNEL32.dll msvcrt.dll" \
-        "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
+    for program in "$exe" "${STAGGER_PLAN_EXE:?}"; do
+        headers=$("$objdump" -p "$program")
+        check "$(basename "$program") is a PE32 file for Intel 80386" 1 "$(grep -c 'file format pei-i386' <<<"$headers")"
+        check "$(basename "$program") is a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
+        check "$(basename "$program") imports only system DLLs" "KERNEL32.dll msvcrt.dll" \
+            "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
+    done
+    ;;
+plan)
+    # A list saved on Windows, read from a file and from standard input.
+    printf 'WS-0042\r\nA\r\n' >"$scratch/names.txt"
+    want=$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\nA,0,30\r\n' | od -An -c)
+    "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 2023-11-14T22:13:20Z "$(winepath -w "$scratch/names.txt" 2>/dev/null)" >"$scratch/out"
+    check "stagger-plan.exe reads a names file" 0 $?
+    check "stagger-plan.exe plans the worked example, CRLF lines" "$want" "$(od -An -c <"$scratch/out")"
+    "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/names.txt" >"$scratch/out"
+    check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
+    "$wine" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null >/dev/null 2>"$scratch/err"
+    check "stagger-plan.exe rejects a bad window with status 2" 2 $?
     ;;
 *)
     echo "unknown case $1" >&2

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# stagger-plan on a fleet of 10,000 names over a full day of start seconds,
+# against the plain loop that draws every name at every second, measured in
+# the same run. Figures only: nothing here passes or fails on a number.
+#
+#   bash bench/plan.sh            (MIN=30 MAX=90 WINDOW=86400 NAMES=10000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+min=${MIN:-30} max=${MAX:-90} window=${WINDOW:-86400} count=${NAMES:-10000}
+start=1700000000
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
+cmake --build build/bench >/dev/null
+plan=build/bench/stagger-plan naive=build/bench/bench/plan_naive
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Two fleets: one named the way fleets are (site, role and number), whose names
+# share weights a lot, and one of random names, which share far fewer.
+python3 - "$count" "$work" <<'PY'
+import random, sys
+count, work = int(sys.argv[1]), sys.argv[2]
+sites = ["ams", "ber", "cph", "dub", "edi", "fra", "gva", "hel", "ist", "lis", "lon", "lux", "mad",
+         "mil", "mun", "osl", "par", "prg", "rom", "sof", "sto", "tal", "vie", "war", "zrh"]
+roles = ["ws", "pc", "lab", "srv", "kiosk", "pos"]
+with open(f"{work}/named.txt", "w") as f:
+    for i in range(count):
+        print(f"{sites[i % 25]}-{roles[i // 25 % 6]}{i * 7919 % 1000:03d}", file=f)
+rng = random.Random(42)
+with open(f"{work}/random.txt", "w") as f:
+    for i in range(count):
+        print("".join(rng.choice("abcdefghijklmnopqrstuvwxyz0123456789-") for _ in range(rng.randint(6, 15))), file=f)
+PY
+
+seconds_of() { # command... : wall seconds of one run
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null
+    t1=$(date +%s.%N)
+    awk "BEGIN { printf \"%.3f\", $t1 - $t0 }"
+}
+
+echo "cores here: $(nproc)"
+for fleet in named random; do
+    names=$work/$fleet.txt
+    echo "== $count $fleet names, bounds $min..$max, $window start seconds ($((count * window)) name-seconds)"
+    "$plan" "$min" "$max" "$names" --at "$start" | sed -n 's/^distinct weights: */  distinct weights: /p'
+    t_all=$(seconds_of "$plan" "$min" "$max" "$names" --at "$start" --window "$window")
+    t_one=$(seconds_of taskset -c 0 "$plan" "$min" "$max" "$names" --at "$start" --window "$window")
+    t_naive=$(seconds_of taskset -c 0 "$naive" "$min" "$max" "$start" "$window" <"$names")
+    printf '  %-28s %9s s\n' "plain loop, one core" "$t_naive" "stagger-plan, one core" "$t_one" \
+        "stagger-plan, all cores" "$t_all"
+    awk "BEGIN { printf \"  speed-up on one core:   %.1fx  (target at least 10x)\n  speed-up on all cores:  %.1fx\n\", $t_naive / $t_one, $t_naive / $t_all }"
+done
+
+echo "== peak memory against the window's length (GNU time %M, KiB; random names)"
+for w in 3600 86400 864000; do
+    kib=$(/usr/bin/time -f %M "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window "$w" 2>&1 >/dev/null | tail -n 1)
+    printf '  --window %-8s %8s KiB\n' "$w" "$kib"
+done

@@ -1,0 +1,52 @@
+// The plain way to plan a fleet: the command's whole draw, for every name at
+// every start second, on one core. The reference stagger-plan is measured against.
+//
+//   plan_naive MIN MAX START SECONDS < names
+#include "command.h"
+#include "delay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+int32_t reading;
+int32_t planned_clock() { return reading; }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: plan_naive MIN MAX START SECONDS < names\n");
+        return 2;
+    }
+    const bounds range = read_bounds(3, argv);
+    const long long start = std::atoll(argv[3]);
+    const long long seconds = std::atoll(argv[4]);
+    std::vector<std::string> names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        if (!name.empty())
+            names.push_back(name.substr(0, 15));
+    }
+    std::vector<uint32_t> counts(std::min(range.upper - range.lower, max_offset) + size_t{1}, 0);
+    uint32_t worst = 0;
+    unsigned long long total = 0;
+    for (long long t = start; t < start + seconds; ++t) {
+        reading = clock_reading(t);
+        std::fill(counts.begin(), counts.end(), 0);
+        uint32_t peak = 0;
+        for (const auto& name : names)
+            peak = std::max(peak, ++counts[draw_delay(name.c_str(), range.lower, range.upper, planned_clock) -
+                                           range.lower]);
+        worst = std::max(worst, peak);
+        total += peak;
+    }
+    std::printf("worst peak %u, mean peak %.3f\n", worst, static_cast<double>(total) / static_cast<double>(seconds));
+    return 0;
+}
