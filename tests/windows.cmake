@@ -40,6 +40,9 @@ foreach(case IN LISTS e2e_cases)
     add_test(NAME e2e_${case} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${case})
 endforeach()
 list(TRANSFORM e2e_cases PREPEND e2e_)
+add_test(NAME zip_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh zip ${CMAKE_BINARY_DIR}
+                                  ${PROJECT_VERSION})
+list(APPEND e2e_cases zip_package)
 
 set_tests_properties(unit_tests plan_tests ${e2e_cases} PROPERTIES
     FIXTURES_REQUIRED wine
