@@ -23,8 +23,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const bounds range = read_bounds(3, argv);
-    const long long start = std::atoll(argv[3]);
-    const long long seconds = std::atoll(argv[4]);
+    const long long start = std::strtoll(argv[3], nullptr, 10);
+    const long long seconds = std::strtoll(argv[4], nullptr, 10);
+    if (seconds < 1) {
+        std::fprintf(stderr, "plan_naive: SECONDS must be at least 1\n");
+        return 2;
+    }
     std::vector<std::string> names;
     char line[4096];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
@@ -42,11 +46,13 @@ int main(int argc, char** argv)
         std::fill(counts.begin(), counts.end(), 0);
         uint32_t peak = 0;
         for (const auto& name : names)
-            peak = std::max(peak, ++counts[draw_delay(name.c_str(), range.lower, range.upper, planned_clock) -
-                                           range.lower]);
+            peak = std::max(
+                peak,
+                ++counts[draw_delay(name.c_str(), range.lower, range.upper, planned_clock) - range.lower]);
         worst = std::max(worst, peak);
         total += peak;
     }
-    std::printf("worst peak %u, mean peak %.3f\n", worst, static_cast<double>(total) / static_cast<double>(seconds));
+    std::printf("worst peak %u, mean peak %.3f\n", worst,
+                static_cast<double>(total) / static_cast<double>(seconds));
     return 0;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t one_year = 365 * 86400;
+constexpr int64_t one_year = int64_t{365} * 86400;
 
 int fail(const std::string& message)
 {
@@ -86,9 +86,7 @@ std::string name_list(const std::vector<const std::string*>& names, size_t room)
 
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run_plan(int argc, char** argv)
 {
     CLI::App app{"Preview how a fleet's stagger delays spread: which second each machine wakes in,\n"
                  "and how many wake together.",
@@ -283,4 +281,20 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(ideal));
     std::printf("wake-ups by delay:\n%s", histogram_text(counts, lower).c_str());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int status = 2;
+    try {
+        status = run_plan(argc, argv);
+    } catch (const std::exception& e) { // out of memory, most likely
+        return fail(e.what());
+    }
+    // A plan cut short by a full disk or a closed pipe must not look complete.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+    return status;
 }
