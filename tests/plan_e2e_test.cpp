@@ -212,6 +212,7 @@ TEST(PlanErrors, OneLineAndStatusTwo)
         {{"30", "90", "/nonexistent/names.txt"},
          "",
          "stagger-plan: cannot read /nonexistent/names.txt: No such file or directory\n"},
+        {{"30", "90", "/"}, "", "stagger-plan: cannot read /: Is a directory\n"},
         {{"30", "90", "--at", "yesterday"},
          "A\n",
          "stagger-plan: --at 'yesterday' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},

@@ -1,0 +1,102 @@
+// stagger-plan's option parsing and name reading, on any bytes: it ends with
+// status 0 or 2, and a names list always reads back as the names the command
+// would take.
+//
+// Input: the arguments, separated by zero bytes, then two zero bytes, then
+// the names list given on standard input.
+#include "plan-cli.h"
+#include "plan.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// Options that would write files or plan for long are left out: the harness
+// is about reading input, not about waiting for a year of start seconds.
+bool harmless(const std::vector<std::string>& args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a.find("--svg") != std::string_view::npos)
+            return false;
+        if (a.rfind("--window", 0) == 0) {
+            const std::string_view value =
+                a.size() > 8 ? a.substr(9)
+                             : (i + 1 < args.size() ? std::string_view(args[i + 1]) : std::string_view());
+            if (value.size() > 4)
+                return false;
+        }
+    }
+    return true;
+}
+
+void check_names(std::string_view list)
+{
+    std::istringstream in{std::string(list)};
+    const fleet f = read_fleet(in);
+    require(f.names.size() == f.weights.size(), "a weight per name");
+    size_t lines = 0;
+    for (char c : list)
+        lines += c == '\n' ? 1 : 0;
+    if (!list.empty() && list.back() != '\n')
+        ++lines;
+    require(f.names.size() + f.blank == lines, "every line a name or a blank");
+    require(f.cut <= f.names.size(), "cut names are names");
+    for (size_t i = 0; i < f.names.size(); ++i) {
+        const std::string& name = f.names[i];
+        require(name.size() <= 15, "names of at most 15 bytes");
+        require(name.find('\0') == std::string::npos, "no zero byte inside a name");
+        require(f.weights[i] == name_weight(name.c_str()), "the command's weight");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const size_t split = input.find(std::string_view("\0\0", 2));
+    const std::string_view arg_bytes = input.substr(0, split);
+    const std::string_view names =
+        split == std::string_view::npos ? std::string_view() : input.substr(split + 2);
+    check_names(names);
+
+    std::vector<std::string> args{"stagger-plan"};
+    if (!arg_bytes.empty()) {
+        args.emplace_back();
+        for (const char c : arg_bytes) {
+            if (c == '\0')
+                args.emplace_back();
+            else
+                args.back() += c;
+        }
+    }
+    if (!harmless(args))
+        return 0;
+    std::vector<const char*> argv;
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+
+    std::istringstream in{std::string(names)};
+    FILE* sink = std::fopen("/dev/null", "w");
+    require(sink != nullptr, "no /dev/null");
+    const int status = run_plan(static_cast<int>(args.size()), argv.data(), in, sink, sink);
+    std::fclose(sink);
+    require(status == 0 || status == 2, "status 0 or 2");
+    return 0;
+}
