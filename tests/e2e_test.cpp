@@ -147,3 +147,37 @@ TEST(Draw, SameNameAndBoundsInTheSameSecondDrawTheSameDelay)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BadInput, ArgumentsOfAMegabyte)
+{
+    // Linux takes at most 128 KiB in one argument: eight of them make a megabyte.
+    const std::string big(131071, '0');
+    std::vector<std::string> args{command_path(), big, big, std::string(131071, 'n')};
+    for (int i = 0; i < 5; ++i)
+        args.push_back(big);
+    const outcome o = run(args);
+    EXPECT_EQ(exit_status(o), 0);
+    EXPECT_EQ(o.output, "sleep.. 0 sec.\n");
+}
+
+TEST(BadInput, NameOfEveryByte)
+{
+    std::string name;
+    for (int b = 1; b <= 0xFF; ++b)
+        name += static_cast<char>(b);
+    for (const std::string& n : {name, name.substr(0x7F), name.substr(0x80, 15)}) {
+        child c = start({command_path(), "1000", "100000", n});
+        const std::string line = read_line(c);
+        kill(c.pid, SIGKILL);
+        finish(c);
+        unsigned long delay = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "sleep.. %lu sec.\n", &delay), 1) << line;
+        EXPECT_EQ(line, "sleep.. " + std::to_string(delay) + " sec.\n");
+        EXPECT_GE(delay, 1000u);
+        EXPECT_LE(delay, 100000u);
+    }
+}
+
+} // namespace

@@ -264,3 +264,36 @@ TEST(PlanOptions, HelpAndVersion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlanBadInput, EveryByteAndAMegabyteLine)
+{
+    std::string list;
+    for (int b = 1; b <= 0xFF; ++b)
+        list += static_cast<char>(b); // 0x0A and 0x0D break it into lines
+    list += '\n' + std::string(size_t{1} << 20, 'x') + "\n";
+    list += std::string("zero\0byte\n", 10);
+    const outcome o = plan({"30", "90", "--csv", "--at", "1700000000"}, list);
+    EXPECT_EQ(exit_status(o), 0) << o.errors;
+    const auto rows = lines(o.output);
+    // The header, bytes 1-9 and 11-25 (a carriage return inside a name stays,
+    // quoted), the long line and the line cut at its zero byte.
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "\x01\x02\x03\x04\x05\x06\x07\x08\t,240,86");
+    EXPECT_EQ(rows[2], "\"\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\",2170,45");
+    EXPECT_EQ(rows[3], "xxxxxxxxxxxxxxx,12600,72");
+    EXPECT_EQ(rows[4], "zero,662,77");
+    const outcome summary = plan({"30", "90", "--at", "1700000000"}, list);
+    EXPECT_EQ(exit_status(summary), 0);
+    EXPECT_NE(summary.output.find("  cut to 15 bytes:   2\n"), std::string::npos) << summary.output;
+}
+
+TEST(PlanBadInput, ClosedStandardOutputIsAnError)
+{
+    const outcome o = run(plan_path(), {"stagger-plan", "30", "90"}, output::closed, "WS-0042\n");
+    EXPECT_EQ(exit_status(o), 2);
+    EXPECT_EQ(o.errors.rfind("stagger-plan: cannot write standard output: ", 0), 0u) << o.errors;
+}
+
+} // namespace

@@ -12,15 +12,15 @@ namespace {
 
 TEST(FleetReading, NamesAsTheCommandTakesThem)
 {
-    std::istringstream list(std::string("WS-0042\r\n"
-                                        "\n"
-                                        "   \t\n"
-                                        "\r\n"
-                                        " spaced\n"
-                                        "ABCDEFGHIJKLMNOPQRST\n"
-                                        "AB\0CD\n"
-                                        "last-without-newline",
-                                        83));
+    static const char text[] = "WS-0042\r\n"
+                               "\n"
+                               "   \t\n"
+                               "\r\n"
+                               " spaced\n"
+                               "ABCDEFGHIJKLMNOPQRST\n"
+                               "AB\0CD\n"
+                               "last-without-newline";
+    std::istringstream list(std::string(text, sizeof text - 1));
     const fleet f = read_fleet(list);
     const std::vector<std::string> names{"WS-0042", " spaced", "ABCDEFGHIJKLMNO", "AB", "last-without-ne"};
     EXPECT_EQ(f.names, names);
