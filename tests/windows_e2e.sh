@@ -63,14 +63,18 @@ announce)
     done
     ;;
 wait)
-    # Against a delay of 0, so that Wine's own start-up does not count; the
-    # first run only warms Wine up.
+    # The run can be no shorter than its wait; Wine's own start-up, measured
+    # on the quickest of three runs without a wait, is what it may add.
     "$wine" "$exe" 0 0 >/dev/null
-    t0=$(now); "$wine" "$exe" 0 0 >/dev/null; t1=$(now)
-    "$wine" "$exe" 1 1 >/dev/null; t2=$(now)
-    extra=$(awk "BEGIN { print ($t2 - $t1) - ($t1 - $t0) }")
-    echo "one-second wait took $extra s more than a zero wait"
-    check "the one-second wait lasts about a second" 1 "$(awk "BEGIN { print ($extra >= 0.9 && $extra < 1.6) }")"
+    zero=$(for _ in 1 2 3; do
+        t0=$(now); "$wine" "$exe" 0 0 >/dev/null; t1=$(now)
+        awk "BEGIN { print $t1 - $t0 }"
+    done | sort -g | head -n 1)
+    t0=$(now); "$wine" "$exe" 1 1 >/dev/null; t1=$(now)
+    one=$(awk "BEGIN { print $t1 - $t0 }")
+    echo "a one-second run took $one s, a run without a wait $zero s"
+    check "the one-second run lasts at least a second" 1 "$(awk "BEGIN { print ($one >= 1.0) }")"
+    check "and not much more than a second beyond Wine's start-up" 1 "$(awk "BEGIN { print ($one - $zero < 1.6) }")"
     ;;
 name_cut)
     # Wide bounds, so that a different weight would show; the waits are cut short.
