@@ -258,10 +258,8 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
     const auto zero = by_weight.find(0);
 
     std::fprintf(out, "names planned:       %u\n", names);
-    if (f.cut > 0)
-        std::fprintf(out, "  cut to 15 bytes:   %zu\n", f.cut);
-    if (f.blank > 0)
-        std::fprintf(out, "  blank lines:       %zu skipped\n", f.blank);
+    std::fprintf(out, "  cut to 15 bytes:   %zu\n", f.cut);
+    std::fprintf(out, "  blank lines:       %zu skipped\n", f.blank);
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", lower, upper,
                  static_cast<unsigned long long>(span));
     if (window > 1)
@@ -292,11 +290,14 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
                      plan.median_peak, plan.worst_peak, static_cast<unsigned long long>(ideal));
         std::fprintf(out, "worst start second:  %s (%lld)\n", format_time(plan.worst_start).c_str(),
                      static_cast<long long>(plan.worst_start));
-        std::fprintf(out, "at the worst start second:\n");
+        std::fprintf(out, "distinct delays:     %zu at the worst start second\n", distinct);
+        std::fprintf(out, "wake-ups by delay at the worst start second:\n");
+    } else {
+        std::fprintf(out, "distinct delays:     %zu\n", distinct);
+        std::fprintf(out, "peak load:           %u machines in one second (ideal %llu)\n", peak,
+                     static_cast<unsigned long long>(ideal));
+        std::fprintf(out, "wake-ups by delay:\n");
     }
-    std::fprintf(out, "distinct delays:     %zu\n", distinct);
-    std::fprintf(out, "peak load:           %u machines in one second (ideal %llu)\n", peak,
-                 static_cast<unsigned long long>(ideal));
-    std::fprintf(out, "wake-ups by delay:\n%s", histogram_text(counts, lower).c_str());
+    std::fputs(histogram_text(counts, lower).c_str(), out);
     return 0;
 }
