@@ -7,16 +7,8 @@ set -u
 kind=${1:?} build=${2:?} version=${3:?}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0 checks=0
-check() { # description, expected, actual
-    checks=$((checks + 1))
-    if [ "$2" == "$3" ]; then
-        echo "ok: $1"
-    else
-        failures=$((failures + 1))
-        printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-    fi
-}
+# shellcheck source=check.sh
+. "$(dirname "$0")/check.sh"
 
 case $kind in
 deb)
@@ -61,5 +53,4 @@ zip)
     exit 2
     ;;
 esac
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

@@ -6,17 +6,8 @@ set -u
 exe=${STAGGER_EXE:?} native=${STAGGER_NATIVE:-} wine=${WINE:-wine} objdump=${OBJDUMP:-objdump}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0 checks=0
-
-check() { # description, expected, actual
-    checks=$((checks + 1))
-    if [ "$2" == "$3" ]; then
-        echo "ok: $1"
-    else
-        failures=$((failures + 1))
-        printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-    fi
-}
+# shellcheck source=check.sh
+. "$(dirname "$0")/check.sh"
 
 now() { date +%s.%N; }
 
@@ -39,6 +30,23 @@ announcement() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     head -n 1 "$scratch/$name"
+}
+
+# Starts stagger.exe twice at once, with the arguments before and after --,
+# until both run within one second (ten tries at most); sets a and b to the
+# two announcements.
+same_second_pair() {
+    local first=() second=() t0
+    while [ "$1" != -- ]; do first+=("$1"); shift; done
+    shift
+    second=("$@")
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin first "${first[@]}"
+        begin second "${second[@]}"
+        a=$(announcement first) b=$(announcement second)
+        [ "$t0" == "$(date +%s)" ] && return
+    done
 }
 
 case ${1:?} in
@@ -78,13 +86,7 @@ wait)
     ;;
 name_cut)
     # Wide bounds, so that a different weight would show; the waits are cut short.
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        t0=$(date +%s)
-        begin cut 1000 100000 ABCDEFGHIJKLMNOPQRST
-        begin short 1000 100000 ABCDEFGHIJKLMNO
-        a=$(announcement cut) b=$(announcement short)
-        [ "$t0" == "$(date +%s)" ] && break
-    done
+    same_second_pair 1000 100000 ABCDEFGHIJKLMNOPQRST -- 1000 100000 ABCDEFGHIJKLMNO
     [[ $a == "sleep.. "* ]]
     check "a long name is announced: $(printf %q "$a")" 0 $?
     check "only the first 15 characters of the name count" "$b" "$a"
@@ -92,13 +94,7 @@ name_cut)
 machine_name)
     name=$("$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
     echo "Windows sees the machine name $name"
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        t0=$(date +%s)
-        begin own 1000 100000
-        begin given 1000 100000 "$name"
-        a=$(announcement own) b=$(announcement given)
-        [ "$t0" == "$(date +%s)" ] && break
-    done
+    same_second_pair 1000 100000 -- 1000 100000 "$name"
     [[ $a == "sleep.. "* ]]
     check "the machine's own name draws: $(printf %q "$a")" 0 $?
     check "without a name argument, the machine's name is used" "$b" "$a"
@@ -140,5 +136,4 @@ plan)
     exit 2
     ;;
 esac
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary
