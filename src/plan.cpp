@@ -254,14 +254,14 @@ std::string histogram_text(const std::vector<uint32_t>& counts, uint32_t lower)
         const uint32_t to = std::min(last, from + static_cast<uint32_t>(per_row - 1));
         // Any wake-up at all shows at least one mark.
         const auto marks = static_cast<int>((rows[r] * bar_width + most - 1) / most);
+        char label[32];
         if (per_row == 1)
-            std::snprintf(line, sizeof line, "  %*u s %*s |%-*s %llu\n", width, from, width, "", bar_width,
-                          std::string(static_cast<size_t>(marks), '#').c_str(),
-                          static_cast<unsigned long long>(rows[r]));
+            std::snprintf(label, sizeof label, "%*u s %*s", width, from, width, "");
         else
-            std::snprintf(line, sizeof line, "  %*u-%*u s |%-*s %llu\n", width, from, width, to, bar_width,
-                          std::string(static_cast<size_t>(marks), '#').c_str(),
-                          static_cast<unsigned long long>(rows[r]));
+            std::snprintf(label, sizeof label, "%*u-%*u s", width, from, width, to);
+        std::snprintf(line, sizeof line, "  %s |%-*s %llu\n", label, bar_width,
+                      std::string(static_cast<size_t>(marks), '#').c_str(),
+                      static_cast<unsigned long long>(rows[r]));
         text += line;
     }
     return text;
