@@ -30,20 +30,27 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${w
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${wine_env}")
 
 # The unit tests, run through Wine as the cross-compiling emulator.
-add_executable(plan_tests plan_test.cpp)
-target_link_libraries(plan_tests PRIVATE stagger_plan_core stagger_warnings GTest::gtest_main)
 add_test(NAME unit_tests COMMAND unit_tests)
-add_test(NAME plan_tests COMMAND plan_tests)
-
-set(e2e_cases usage announce wait name_cut machine_name same_draw imports plan)
+set(e2e_cases usage announce wait name_cut machine_name same_draw imports)
+set(wine_tests unit_tests)
+if(STAGGER_PLAN)
+    add_executable(plan_tests plan_test.cpp)
+    target_link_libraries(plan_tests PRIVATE stagger_plan_core stagger_warnings GTest::gtest_main)
+    add_test(NAME plan_tests COMMAND plan_tests)
+    list(APPEND wine_tests plan_tests)
+    list(APPEND e2e_cases plan)
+endif()
 foreach(case IN LISTS e2e_cases)
     add_test(NAME e2e_${case} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${case})
 endforeach()
 list(TRANSFORM e2e_cases PREPEND e2e_)
-add_test(NAME zip_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh zip ${CMAKE_BINARY_DIR}
-                                  ${PROJECT_VERSION})
-list(APPEND e2e_cases zip_package)
+if(STAGGER_PLAN)
+    add_test(NAME zip_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh zip ${CMAKE_BINARY_DIR}
+                                      ${PROJECT_VERSION})
+    list(APPEND e2e_cases zip_package)
+    set(plan_exe $<TARGET_FILE:stagger-plan>)
+endif()
 
-set_tests_properties(unit_tests plan_tests ${e2e_cases} PROPERTIES
+set_tests_properties(${wine_tests} ${e2e_cases} PROPERTIES
     FIXTURES_REQUIRED wine
-    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=$<TARGET_FILE:stagger-plan>;STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;OBJDUMP=${CMAKE_OBJDUMP}")
+    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;OBJDUMP=${CMAKE_OBJDUMP}")

@@ -111,7 +111,7 @@ same_draw)
     check "Windows and Linux draw the same delay in the same second" "$b" "${a%$'\r'}"
     ;;
 imports)
-    for program in "$exe" "${STAGGER_PLAN_EXE:?}"; do
+    for program in "$exe" ${STAGGER_PLAN_EXE:+"$STAGGER_PLAN_EXE"}; do
         headers=$("$objdump" -p "$program")
         check "$(basename "$program") is a PE32 file for Intel 80386" 1 "$(grep -c 'file format pei-i386' <<<"$headers")"
         check "$(basename "$program") is a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
