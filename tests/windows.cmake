@@ -51,6 +51,7 @@ if(STAGGER_PLAN)
     set(plan_exe $<TARGET_FILE:stagger-plan>)
 endif()
 
+set_tests_properties(e2e_wait PROPERTIES RUN_SERIAL TRUE)
 set_tests_properties(${wine_tests} ${e2e_cases} PROPERTIES
     FIXTURES_REQUIRED wine
     ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;OBJDUMP=${CMAKE_OBJDUMP}")
