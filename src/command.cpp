@@ -2,9 +2,11 @@
 
 #include <cinttypes>
 
+bool reads_as_number(const char* argument) { return argument[0] >= '0' && argument[0] <= '9'; }
+
 uint32_t read_bound(const char* argument, uint32_t fallback)
 {
-    if (argument[0] < '0' || argument[0] > '9')
+    if (!reads_as_number(argument))
         return fallback;
     uint32_t value = 0;
     for (const char* p = argument; *p >= '0' && *p <= '9'; ++p)

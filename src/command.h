@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+// Whether a bound argument is read as a number: it begins with a digit.
+bool reads_as_number(const char* argument);
+
 // The value of the argument's leading decimal digits, modulo 2^32; fallback
 // when it does not begin with a digit.
 uint32_t read_bound(const char* argument, uint32_t fallback);

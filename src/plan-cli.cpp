@@ -134,10 +134,10 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
     // The bounds exactly as the command reads them.
     const char* bound_argv[] = {"stagger", min_text.c_str(), max_text.c_str(), nullptr};
     const bounds range = read_bounds(3, bound_argv);
-    if (read_bound(min_text.c_str(), 1) != read_bound(min_text.c_str(), 0))
+    if (!reads_as_number(min_text.c_str()))
         std::fprintf(err, "stagger-plan: MIN '%s' is not a number; stagger reads it as 10\n",
                      min_text.c_str());
-    if (read_bound(max_text.c_str(), 1) != read_bound(max_text.c_str(), 0))
+    if (!reads_as_number(max_text.c_str()))
         std::fprintf(err, "stagger-plan: MAX '%s' is not a number; stagger reads it as 0\n",
                      max_text.c_str());
 
@@ -166,14 +166,11 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
     if (this_machine) {
         if (!names_path.empty())
             return fail(err, "--this-machine plans this machine alone; drop NAMES-FILE");
+        // Exactly the name the command draws with, even an empty one.
         char seed_name[seed_name_size] = {};
         machine_name(seed_name);
-        add_name_line(f, seed_name);
-        if (f.names.empty()) { // a blank machine name is still a name: the empty one
-            f.names.emplace_back(seed_name);
-            f.weights.push_back(name_weight(seed_name));
-            f.blank = 0;
-        }
+        f.names.emplace_back(seed_name);
+        f.weights.push_back(name_weight(seed_name));
     } else if (names_path.empty() || names_path == "-") {
         f = read_fleet(in);
     } else {
