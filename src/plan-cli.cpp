@@ -46,10 +46,7 @@ bool write_whole_file(const std::string& path, const std::string& text, std::str
         std::remove(partial.c_str());
         return false;
     }
-#ifdef _WIN32
-    std::remove(path.c_str()); // rename does not replace a file on Windows
-#endif
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    if (!replace_file(partial.c_str(), path.c_str())) {
         error = std::strerror(errno);
         std::remove(partial.c_str());
         return false;
