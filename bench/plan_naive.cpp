@@ -4,11 +4,12 @@
 //   plan_naive MIN MAX START SECONDS < names
 #include "command.h"
 #include "delay.h"
+#include "plan.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -29,15 +30,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "plan_naive: SECONDS must be at least 1\n");
         return 2;
     }
-    std::vector<std::string> names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, stdin) != nullptr) {
-        std::string name(line);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-            name.pop_back();
-        if (!name.empty())
-            names.push_back(name.substr(0, 15));
-    }
+    // Names as the planner and the command take them; only the drawing is plain.
+    const fleet f = read_fleet(std::cin);
     std::vector<uint32_t> counts(std::min(range.upper - range.lower, max_offset) + size_t{1}, 0);
     uint32_t worst = 0;
     unsigned long long total = 0;
@@ -45,7 +39,7 @@ int main(int argc, char** argv)
         reading = clock_reading(t);
         std::fill(counts.begin(), counts.end(), 0);
         uint32_t peak = 0;
-        for (const auto& name : names)
+        for (const auto& name : f.names)
             peak = std::max(
                 peak,
                 ++counts[draw_delay(name.c_str(), range.lower, range.upper, planned_clock) - range.lower]);

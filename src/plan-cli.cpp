@@ -156,7 +156,9 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
             return fail(err, "--window " + window_text + " is over one year (" + std::to_string(one_year) +
                                  " seconds)");
     }
-    if (csv && window > 1 && !this_machine)
+    // A list is planned over the window; this machine is listed second by second.
+    const bool fleet_window = window > 1 && !this_machine;
+    if (csv && fleet_window)
         return fail(err, "--csv lists one start second; drop --window or plan with --this-machine");
 
     fleet f;
@@ -188,11 +190,11 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
     const std::vector<weight_group> groups = group_by_weight(f.weights);
     const auto names = static_cast<uint32_t>(f.names.size());
     window_plan plan;
-    if (window > 1 && !this_machine)
+    if (fleet_window)
         plan = plan_window(groups, start, window, lower, upper,
                            std::max(1u, std::thread::hardware_concurrency()));
     // The second the details are shown for: the worst of a window, or the start.
-    const int64_t shown = window > 1 && !this_machine ? plan.worst_start : start;
+    const int64_t shown = fleet_window ? plan.worst_start : start;
     const std::vector<uint32_t> counts = wake_ups(groups, shown, lower, upper);
 
     if (!svg_path.empty()) {
@@ -256,7 +258,7 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
     std::fprintf(out, "  blank lines:       %zu skipped\n", f.blank);
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", lower, upper,
                  static_cast<unsigned long long>(span));
-    if (window > 1)
+    if (fleet_window)
         std::fprintf(out, "start seconds:       %lld, from %s\n", static_cast<long long>(window),
                      format_time(start).c_str());
     else
@@ -279,7 +281,7 @@ int run_plan(int argc, const char* const* argv, std::istream& in, FILE* out, FIL
     }
     if (shared.size() > groups_shown)
         std::fprintf(out, "  and %zu more groups\n", shared.size() - groups_shown);
-    if (window > 1) {
+    if (fleet_window) {
         std::fprintf(out, "peak load:           median %u, worst %u machines in one second (ideal %llu)\n",
                      plan.median_peak, plan.worst_peak, static_cast<unsigned long long>(ideal));
         std::fprintf(out, "worst start second:  %s (%lld)\n", format_time(plan.worst_start).c_str(),
