@@ -4,7 +4,7 @@
 //   plan_naive MIN MAX START SECONDS < names
 #include "command.h"
 #include "delay.h"
-#include "plan.h"
+#include "fleet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: plan_naive MIN MAX START SECONDS < names\n");
         return 2;
     }
-    const bounds range = read_bounds(3, argv);
+    const bounds range = read_bounds(argv[1], argv[2]);
     const long long start = std::strtoll(argv[3], nullptr, 10);
     const long long seconds = std::strtoll(argv[4], nullptr, 10);
     if (seconds < 1) {

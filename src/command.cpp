@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "seed_name.h"
+
 #include <cinttypes>
 
 bool reads_as_number(const char* argument) { return argument[0] >= '0' && argument[0] <= '9'; }
@@ -14,22 +16,13 @@ uint32_t read_bound(const char* argument, uint32_t fallback)
     return value;
 }
 
-bounds read_bounds(int argc, const char* const* argv)
+bounds read_bounds(const char* first, const char* second)
 {
-    const uint32_t first = read_bound(argv[1], 10);
-    const uint32_t second = argc >= 3 ? read_bound(argv[2], 0) : 0;
-    if (first < second)
-        return {first, second};
-    return {second, first};
-}
-
-void copy_seed_name(char* seed_name, const char* argument)
-{
-    int i = 0;
-    for (; i < seed_name_size - 1 && argument[i] != '\0'; ++i)
-        seed_name[i] = argument[i];
-    for (; i < seed_name_size; ++i)
-        seed_name[i] = '\0';
+    const uint32_t a = read_bound(first, 10);
+    const uint32_t b = second != nullptr ? read_bound(second, 0) : 0;
+    if (a < b)
+        return {a, b};
+    return {b, a};
 }
 
 int run_command(int argc, const char* const* argv, const command_env& env)
@@ -44,7 +37,7 @@ int run_command(int argc, const char* const* argv, const command_env& env)
         return 1;
     }
 
-    const bounds range = read_bounds(argc, argv);
+    const bounds range = read_bounds(argv[1], argc >= 3 ? argv[2] : nullptr);
 
     env.machine_name(seed_name);
     if (argc >= 4)

@@ -19,11 +19,8 @@ struct bounds {
     uint32_t upper;
 };
 
-// Reads and orders the bounds of an argument vector with at least two entries.
-bounds read_bounds(int argc, const char* const* argv);
-
-// Copies a name argument into the seed name, cut to 15 bytes, zero-padded.
-void copy_seed_name(char* seed_name, const char* argument);
+// Reads and orders the two bounds; a missing second bound (nullptr) is 0.
+bounds read_bounds(const char* first, const char* second);
 
 // Everything a run takes from the outside world, so that tests and tools can
 // stand in for the machine's name, the clock and the wait.

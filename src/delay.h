@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-// Size of the buffer that holds the seed name: at most 15 bytes and a zero.
-inline constexpr int seed_name_size = 16;
-
 // Reads the calendar clock: whole seconds since 1970-01-01 00:00:00 UTC.
 using clock_reader = int32_t (*)();
 

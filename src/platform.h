@@ -14,7 +14,3 @@ void keep_running_on_broken_pipe();
 // Suspends the program for the whole number of milliseconds given, however
 // often the wait is interrupted and resumed.
 void wait_milliseconds(uint64_t milliseconds);
-
-// Puts the file at from in the place of to, replacing any file there in one
-// step; false, with errno set, when it cannot.
-bool replace_file(const char* from, const char* to);

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "seed_name.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ TEST(ReadBound, LeadingDigitsOrTheFallback)
 }
 
 struct bounds_case {
-    std::vector<const char*> args;
+    const char* first;
+    const char* second; // nullptr: not given
     uint32_t lower;
     uint32_t upper;
 };
@@ -56,51 +58,16 @@ struct bounds_case {
 TEST(ReadBounds, DefaultsAndOrder)
 {
     const bounds_case cases[] = {
-        {{"45"}, 0, 45},
-        {{"abc"}, 0, 10},
-        {{"-5", "20"}, 10, 20},
-        {{"+5", "20"}, 10, 20},
-        {{" 5", "20"}, 10, 20},
-        {{"30", "90"}, 30, 90},
-        {{"90", "30"}, 30, 90},
-        {{"x", "5"}, 5, 10},
-        {{"5", "x"}, 0, 5},
-        {{"x", "y"}, 0, 10},
-        {{"7", "7"}, 7, 7},
-        {{"15s", "20"}, 15, 20},
-        {{"4294967296", "3"}, 0, 3},
-        {{"4294967295", "0"}, 0, 4294967295u},
-        {{"30", "90", "name", "extra"}, 30, 90},
+        {"45", nullptr, 0, 45}, {"abc", nullptr, 0, 10},   {"", "", 0, 10},
+        {"-5", "20", 10, 20},   {"+5", "20", 10, 20},      {" 5", "20", 10, 20},
+        {"30", "90", 30, 90},   {"90", "30", 30, 90},      {"x", "5", 5, 10},
+        {"5", "x", 0, 5},       {"x", "y", 0, 10},         {"7", "7", 7, 7},
+        {"15s", "20", 15, 20},  {"4294967296", "3", 0, 3}, {"4294967295", "0", 0, 4294967295u},
     };
     for (const auto& c : cases) {
-        std::vector<const char*> argv{"stagger"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const bounds b = read_bounds(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(b.lower, c.lower) << c.args[0];
-        EXPECT_EQ(b.upper, c.upper) << c.args[0];
-    }
-}
-
-TEST(CopySeedName, CutsToFifteenBytesAndClearsTheRest)
-{
-    const struct {
-        const char* argument;
-        const char* name;
-    } cases[] = {
-        {"", ""},
-        {"AB", "AB"},
-        {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
-        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
-    };
-    for (const auto& c : cases) {
-        // Filled first, as the machine's name would have.
-        char seed_name[seed_name_size];
-        std::memset(seed_name, 'Z', sizeof seed_name);
-        seed_name[seed_name_size - 1] = '\0';
-        copy_seed_name(seed_name, c.argument);
-        char expected[seed_name_size] = {};
-        std::memcpy(expected, c.name, std::strlen(c.name));
-        EXPECT_EQ(std::memcmp(seed_name, expected, sizeof seed_name), 0) << '"' << c.argument << '"';
+        const bounds b = read_bounds(c.first, c.second);
+        EXPECT_EQ(b.lower, c.lower) << c.first;
+        EXPECT_EQ(b.upper, c.upper) << c.first;
     }
 }
 

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(waits.empty() && clock_reads == 0, "usage path waited or read the clock");
         return 0;
     }
-    const bounds range = read_bounds(argc, argv.data());
+    const bounds range = read_bounds(argv[1], argc >= 3 ? argv[2] : nullptr);
     unsigned long delay = 0;
     char tail[16] = {};
     require(status == 0, "run status");

@@ -1,12 +1,16 @@
-// stagger-plan's option parsing and name reading, on any bytes: it ends with
-// status 0 or 2, and a names list always reads back as the names the command
-// would take.
+// stagger-plan's option parsing, name reading and reports, on any bytes: the
+// options are read or refused, a names list always reads back as the names
+// the command would take, and every report of a readable request is written.
 //
 // Input: the arguments, separated by zero bytes, then two zero bytes, then
 // the names list given on standard input.
-#include "plan-cli.h"
-#include "plan.h"
+#include "delay.h"
+#include "fleet.h"
+#include "options.h"
+#include "report.h"
+#include "window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,11 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
 
-    std::istringstream in{std::string(names)};
     FILE* sink = std::fopen("/dev/null", "w");
     require(sink != nullptr, "no /dev/null");
-    const int status = run_plan(static_cast<int>(args.size()), argv.data(), in, sink, sink);
+    plan_request request;
+    const options_outcome outcome =
+        read_options(static_cast<int>(args.size()), argv.data(), request, sink, sink);
+    std::istringstream in{std::string(names)};
+    fleet f = read_fleet(in);
+    if (outcome == options_outcome::plan && !f.names.empty()) {
+        require(request.lower <= request.upper, "ordered bounds");
+        require(request.window >= 1, "a window of at least one second");
+        const fleet_plan plan = plan_fleet(group_by_weight(f.weights), request.lower, request.upper,
+                                           request.start, plans_a_window(request) ? request.window : 1, 2);
+        require(write_summary(sink, f, plan) && write_csv(sink, f, plan) &&
+                    write_this_machine(sink, f, plan, std::min<int64_t>(request.window, 100), request.csv),
+                "reports written");
+    }
     std::fclose(sink);
-    require(status == 0 || status == 2, "status 0 or 2");
     return 0;
 }

@@ -1,7 +1,6 @@
-#include "delay.h"
 #include "platform.h"
+#include "seed_name.h"
 
-#include <cerrno>
 #include <windows.h>
 
 void machine_name(char* seed_name)
@@ -25,13 +24,4 @@ void wait_milliseconds(uint64_t milliseconds)
         milliseconds -= piece;
     }
     Sleep(static_cast<DWORD>(milliseconds));
-}
-
-bool replace_file(const char* from, const char* to)
-{
-    // rename will not replace an existing file here; MoveFileEx does, in one step.
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0)
-        return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return false;
 }

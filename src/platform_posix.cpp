@@ -1,5 +1,5 @@
-#include "delay.h"
 #include "platform.h"
+#include "seed_name.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,9 +14,7 @@ void machine_name(char* seed_name)
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0)
         return;
-    // The short name: up to the first dot, at most 15 bytes.
-    for (int i = 0; i < seed_name_size - 1 && host[i] != '\0' && host[i] != '.'; ++i)
-        seed_name[i] = host[i];
+    copy_short_name(seed_name, host);
 }
 
 void keep_running_on_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
@@ -39,5 +37,3 @@ void wait_milliseconds(uint64_t milliseconds)
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
 }
-
-bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }

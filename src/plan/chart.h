@@ -1,0 +1,18 @@
+// Charts of wake-ups: a text histogram for the terminal, an SVG for a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A text histogram of wake-ups, at most 80 columns wide and 20 rows high.
+std::string histogram_text(const std::vector<uint32_t>& counts, uint32_t lower);
+
+// The same as a small standalone SVG bar chart, one bar a second.
+std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, const std::string& title);
+
+struct fleet_plan;
+
+// The SVG chart of a plan of names names: the wake-ups at its shown second.
+std::string plan_chart_svg(const fleet_plan& plan, size_t names);

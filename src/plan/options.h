@@ -1,0 +1,31 @@
+// stagger-plan's command line, read into a plain request.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// What the user asked stagger-plan to plan.
+struct plan_request {
+    uint32_t lower = 0; // the bounds, as the command reads and orders them
+    uint32_t upper = 0;
+    int64_t start = 0;      // the first start second
+    int64_t window = 1;     // start seconds from start on
+    std::string names_path; // empty or "-": standard input
+    std::string svg_path;   // empty: no chart
+    bool this_machine = false;
+    bool csv = false;
+};
+
+// A list is planned over the window; this machine is listed second by second.
+bool plans_a_window(const plan_request& request);
+
+enum class options_outcome {
+    plan,       // the request is complete
+    stop_ok,    // help or version was printed on out
+    stop_error, // a one-line message was printed on err
+};
+
+// Reads the command line into request; warns on err about bounds that the
+// command reads as their defaults.
+options_outcome read_options(int argc, const char* const* argv, plan_request& request, FILE* out, FILE* err);

@@ -1,0 +1,5 @@
+#include "replace_file.h"
+
+#include <cstdio>
+
+bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }

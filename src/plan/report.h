@@ -1,0 +1,18 @@
+// stagger-plan's reports: each writes a computed plan as text. Each returns
+// false as soon as out fails.
+#pragma once
+
+#include "fleet.h"
+#include "window.h"
+
+#include <cstdio>
+
+// The summary: the fleet, its weights, the peak load and a histogram.
+bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan);
+
+// One row per name: name,weight,delay at the plan's start second.
+bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan);
+
+// This machine's delay for each of seconds start seconds from the plan's
+// start, as text or as CSV.
+bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, int64_t seconds, bool csv);
