@@ -2,7 +2,9 @@
 
 #include "seed_name.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 bool reads_as_number(const char* argument) { return argument[0] >= '0' && argument[0] <= '9'; }
 
@@ -50,7 +52,11 @@ int run_command(int argc, const char* const* argv, const command_env& env)
     std::fprintf(env.out, "sleep.. %" PRIu32 " sec.\n", delay);
     std::fflush(env.out);
 
-    // In 64 bits: the wait is the announced delay, not a wrapped one.
-    env.wait_milliseconds(static_cast<uint64_t>(delay) * 1000u);
+    // In 64 bits: the wait is the announced delay, not a wrapped one. A run
+    // that did not wait must not pass for one that did.
+    if (!env.wait_milliseconds(static_cast<uint64_t>(delay) * 1000u)) {
+        std::fprintf(env.err, "stagger: cannot wait: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

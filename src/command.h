@@ -27,8 +27,9 @@ bounds read_bounds(const char* first, const char* second);
 struct command_env {
     void (*machine_name)(char* seed_name);
     clock_reader read_clock;
-    void (*wait_milliseconds)(uint64_t milliseconds);
+    bool (*wait_milliseconds)(uint64_t milliseconds); // false, with errno set, when it could not wait
     FILE* out;
+    FILE* err;
 };
 
 // The whole run of the command; returns its exit status.

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv)
 {
-    keep_running_on_broken_pipe();
-    return run_command(argc, argv, {machine_name, clock_now, wait_milliseconds, stdout});
+    keep_running_on_failed_writes();
+    return run_command(argc, argv, {machine_name, clock_now, wait_milliseconds, stdout, stderr});
 }

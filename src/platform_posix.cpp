@@ -17,23 +17,67 @@ void machine_name(char* seed_name)
     copy_short_name(seed_name, host);
 }
 
-void keep_running_on_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
+void keep_running_on_failed_writes()
+{
+    // The write then fails with EPIPE or EFBIG, which the command ignores: the
+    // wait is what matters.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
-void wait_milliseconds(uint64_t milliseconds)
+namespace {
+
+constexpr long nanoseconds_per_second = 1000000000L;
+
+// What is left from now until deadline on the monotonic clock; all of it, as
+// far as anyone can tell, when the clock cannot be read.
+timespec time_left(const timespec& deadline, const timespec& all)
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return all;
+    timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+    if (left.tv_nsec < 0) {
+        left.tv_sec -= 1;
+        left.tv_nsec += nanoseconds_per_second;
+    }
+    if (left.tv_sec < 0)
+        return timespec{};
+    return left;
+}
+
+} // namespace
+
+bool wait_milliseconds(uint64_t milliseconds)
 {
     if (milliseconds == 0)
-        return;
+        return true;
+    const timespec all{static_cast<time_t>(milliseconds / 1000u),
+                       static_cast<long>(milliseconds % 1000u) * 1000000L};
     // An absolute deadline on the monotonic clock: wall-clock changes do not
     // move it, and a wait resumed after a signal or a stop only sleeps out
     // what is left.
     timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += static_cast<time_t>(milliseconds / 1000u);
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000u) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
+    timespec left = all;
+    if (clock_gettime(CLOCK_MONOTONIC, &deadline) == 0) {
+        deadline.tv_sec += all.tv_sec;
+        deadline.tv_nsec += all.tv_nsec;
+        if (deadline.tv_nsec >= nanoseconds_per_second) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= nanoseconds_per_second;
+        }
+        int error = 0;
+        while ((error = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr)) == EINTR) {
+        }
+        if (error == 0)
+            return true;
+        // Refused (a seccomp filter, a container, a fake-time library): a
+        // relative sleep may still be allowed.
+        left = time_left(deadline, all);
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    while (nanosleep(&left, &left) != 0) {
+        if (errno != EINTR)
+            return false;
     }
+    return true;
 }

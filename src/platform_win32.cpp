@@ -11,10 +11,11 @@ void machine_name(char* seed_name)
     GetComputerNameA(seed_name, &size);
 }
 
-// A write to a closed pipe fails without a signal here.
-void keep_running_on_broken_pipe() {}
+// A write to a closed pipe or a full disk fails without a signal here.
+void keep_running_on_failed_writes() {}
 
-void wait_milliseconds(uint64_t milliseconds)
+// Sleep cannot fail: the wait is always made.
+bool wait_milliseconds(uint64_t milliseconds)
 {
     // Sleep takes 32 bits and reads 0xFFFFFFFF as "forever": a longer wait
     // goes in pieces, each well below that.
@@ -24,4 +25,5 @@ void wait_milliseconds(uint64_t milliseconds)
         milliseconds -= piece;
     }
     Sleep(static_cast<DWORD>(milliseconds));
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,7 @@ struct fake_world {
     int clock_reads = 0;
     std::vector<uint64_t> waits;
     std::string output_at_wait;
+    int wait_error = 0; // the errno of a wait that fails; 0: it waits
     FILE* out = nullptr;
 };
 fake_world world;
@@ -105,30 +107,39 @@ int32_t fake_clock()
     ++world.clock_reads;
     return world.now;
 }
-void fake_wait(uint64_t milliseconds)
+bool fake_wait(uint64_t milliseconds)
 {
     world.waits.push_back(milliseconds);
     // What a reader of a pipe or file would see by now, without a flush at exit.
     world.output_at_wait = contents(world.out);
+    errno = world.wait_error;
+    return world.wait_error == 0;
 }
 
 struct run_result {
     int status;
     std::string output;
+    std::string errors;
 };
 
-// Runs the command against fresh stand-ins, writing to out or to a scratch file.
-run_result run(std::vector<const char*> argv, const char* machine = "WS-0042", FILE* out = nullptr)
+// Runs the command against fresh stand-ins, writing to out or to a scratch
+// file; a wait_error makes the wait fail.
+run_result run(std::vector<const char*> argv, const char* machine = "WS-0042", FILE* out = nullptr,
+               int wait_error = 0)
 {
     world = fake_world{};
     world.machine = machine;
+    world.wait_error = wait_error;
     world.out = out != nullptr ? out : std::tmpfile();
+    FILE* err = std::tmpfile();
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
-    const int status = run_command(argc, argv.data(), {fake_machine_name, fake_clock, fake_wait, world.out});
-    run_result r{status, out != nullptr ? std::string() : contents(world.out)};
+    const int status =
+        run_command(argc, argv.data(), {fake_machine_name, fake_clock, fake_wait, world.out, err});
+    run_result r{status, out != nullptr ? std::string() : contents(world.out), contents(err)};
     if (out == nullptr)
         std::fclose(world.out);
+    std::fclose(err);
     return r;
 }
 
@@ -147,6 +158,7 @@ TEST(RunCommand, UsageWithoutBoundsDoesNothingElse)
         const run_result r = run(c.argv);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, c.line);
+        EXPECT_EQ(r.errors, "");
         EXPECT_EQ(world.name_calls, 0);
         EXPECT_EQ(world.clock_reads, 0);
         EXPECT_TRUE(world.waits.empty());
@@ -158,6 +170,7 @@ TEST(RunCommand, WorkedExampleOnThisMachine)
     const run_result r = run({"stagger", "30", "90"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "sleep.. 38 sec.\n");
+    EXPECT_EQ(r.errors, "");
     EXPECT_EQ(world.name_calls, 1);
     EXPECT_EQ(world.clock_reads, 2);
     EXPECT_EQ(world.waits, std::vector<uint64_t>{38000});
@@ -167,6 +180,25 @@ TEST(RunCommand, AnnouncementIsOutBeforeTheWait)
 {
     run({"stagger", "90", "30"});
     EXPECT_EQ(world.output_at_wait, "sleep.. 38 sec.\n");
+}
+
+TEST(RunCommand, FailedWaitIsReportedAndFails)
+{
+    const struct {
+        int error;
+        const char* message;
+    } cases[] = {
+        {EPERM, "stagger: cannot wait: Operation not permitted\n"},
+        {EINVAL, "stagger: cannot wait: Invalid argument\n"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run({"stagger", "30", "90"}, "WS-0042", nullptr, c.error);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, c.message);
+        EXPECT_EQ(r.output, "sleep.. 38 sec.\n") << "the announcement still goes out";
+        EXPECT_EQ(world.output_at_wait, "sleep.. 38 sec.\n");
+        EXPECT_EQ(world.waits, std::vector<uint64_t>{38000});
+    }
 }
 
 TEST(RunCommand, NameArgumentReplacesTheMachineName)

@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,10 +114,94 @@ TEST(Wait, AnnouncementArrivesBeforeTheWaitAndInterruptEndsIt)
     EXPECT_LT(o.elapsed, 10.0);
 }
 
+// strace from the PATH, or empty when it is not installed.
+std::string find_strace()
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/strace";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+bool running_in_ci()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
+// The system refusing the wait, as a seccomp filter, a container or a
+// fake-time library does, stood in for by strace's fault injection.
+TEST(Wait, RefusedWaitFallsBackToARelativeSleepOrFails)
+{
+    const std::string strace = find_strace();
+    if (strace.empty()) {
+        if (running_in_ci())
+            FAIL() << "CI runs this test, but strace is missing";
+        GTEST_SKIP() << "strace is missing";
+    }
+    // A traced run keeps its status where strace may trace at all.
+    const outcome probe =
+        process::run(strace.c_str(), {"strace", "-f", "-qq", "-o", "/dev/null", command_path(), "0", "0"});
+    if (exit_status(probe) != 0) {
+        if (running_in_ci())
+            FAIL() << "strace cannot trace here: " << probe.errors;
+        GTEST_SKIP() << "strace cannot trace here: " << probe.errors;
+    }
+    // glibc's nanosleep makes a clock_nanosleep system call too: the first
+    // call is the wait for the deadline, the second the relative fallback.
+    const struct {
+        const char* injection;
+        int status;
+        const char* errors;
+    } cases[] = {
+        {"clock_nanosleep:error=EINTR:when=1..3", 0, ""}, // resumed, not given up
+        {"clock_nanosleep:error=EPERM:when=1", 0, ""},
+        {"clock_nanosleep:error=EINVAL:when=1", 0, ""},
+        {"clock_nanosleep:error=ENOSYS:when=1", 0, ""},
+        {"clock_nanosleep:error=EPERM", 1, "stagger: cannot wait: Operation not permitted\n"},
+        {"clock_nanosleep:error=ENOSYS", 1, "stagger: cannot wait: Function not implemented\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome o =
+            process::run(strace.c_str(), {"strace", "-f", "-qq", "-o", "/dev/null",
+                                          std::string("--inject=") + c.injection, command_path(), "1", "1"});
+        EXPECT_EQ(exit_status(o), c.status) << c.injection;
+        EXPECT_EQ(o.errors, c.errors) << c.injection;
+        EXPECT_EQ(o.output, "sleep.. 1 sec.\n") << c.injection;
+        if (c.status == 0)
+            EXPECT_GE(o.elapsed, 1.0) << c.injection;
+        else
+            EXPECT_LT(o.elapsed, 1.0) << c.injection << ": a failed wait is reported at once";
+    }
+}
+
 TEST(Output, BrokenPipeStillWaitsAndSucceeds)
 {
     const outcome o = run({command_path(), "1", "1"}, output::closed_pipe);
     EXPECT_EQ(exit_status(o), 0);
+    EXPECT_GE(o.elapsed, 1.0);
+}
+
+// Standard output is a file that may not grow: a write to it raises SIGXFSZ.
+void write_to_a_file_without_room()
+{
+    const rlimit none{0, 0};
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr || dup2(fileno(file), STDOUT_FILENO) < 0 || setrlimit(RLIMIT_FSIZE, &none) != 0)
+        _exit(126);
+}
+
+TEST(Output, FileSizeLimitStillWaitsAndSucceeds)
+{
+    const outcome o = process::run(command_path(), {command_path(), "1", "1"}, output::pipe, {},
+                                   write_to_a_file_without_room);
+    EXPECT_EQ(exit_status(o), 0) << (WIFSIGNALED(o.wait_status) ? strsignal(WTERMSIG(o.wait_status)) : "");
     EXPECT_GE(o.elapsed, 1.0);
 }
 

@@ -33,9 +33,10 @@ inline const char* program_under_test(const char* variable, const char* built)
 }
 
 // Starts program with exactly these arguments (argument 0 included, so that
-// it can be left out), an empty environment, and input on standard input.
+// it can be left out), an empty environment, and input on standard input;
+// in_child, when given, runs in the child just before the program starts.
 inline child start(const char* program, const std::vector<std::string>& args, output how = output::pipe,
-                   const std::string& input = {})
+                   const std::string& input = {}, void (*in_child)() = nullptr)
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -67,6 +68,8 @@ inline child start(const char* program, const std::vector<std::string>& args, ou
         for (const int fd : {out[0], out[1], err[0], err[1]})
             if (fd > STDERR_FILENO)
                 close(fd);
+        if (in_child != nullptr)
+            in_child();
         char* const no_env[] = {nullptr};
         execve(program, argv.data(), no_env);
         _exit(127);
@@ -139,9 +142,9 @@ inline outcome finish(child& c)
 }
 
 inline outcome run(const char* program, const std::vector<std::string>& args, output how = output::pipe,
-                   const std::string& input = {})
+                   const std::string& input = {}, void (*in_child)() = nullptr)
 {
-    child c = start(program, args, how, input);
+    child c = start(program, args, how, input, in_child);
     return finish(c);
 }
 

@@ -25,7 +25,11 @@ int32_t fake_clock()
     ++clock_reads;
     return now;
 }
-void fake_wait(uint64_t milliseconds) { waits.push_back(milliseconds); }
+bool fake_wait(uint64_t milliseconds)
+{
+    waits.push_back(milliseconds);
+    return true;
+}
 
 void require(bool ok, const char* what)
 {
@@ -68,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t length = 0;
     FILE* out = open_memstream(&text, &length);
     require(out != nullptr, "no memory stream");
-    const int status = run_command(argc, argv.data(), {fake_machine_name, fake_clock, fake_wait, out});
+    const int status =
+        run_command(argc, argv.data(), {fake_machine_name, fake_clock, fake_wait, out, stderr});
     std::fclose(out);
     const std::string output(text, length);
     std::free(text);
