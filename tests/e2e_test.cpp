@@ -52,6 +52,26 @@ TEST(Usage, InvokedNameIsShownAsGiven)
     EXPECT_EQ(o.output, "Usage:  any name at all min-sec max-sec\n");
 }
 
+// The command has no options: what looks like one is a bound that is not a
+// number, the default 10, so the run waits up to 10 seconds and succeeds.
+TEST(Usage, OptionsAreBoundsThatTakeTheDefault)
+{
+    for (const char* option : {"--help", "-h", "/?", "--version"}) {
+        child c = start({command_path(), option});
+        const std::string line = read_line(c);
+        kill(c.pid, SIGKILL);
+        finish(c);
+        unsigned long delay = 99;
+        EXPECT_EQ(std::sscanf(line.c_str(), "sleep.. %lu sec.\n", &delay), 1) << option << ": " << line;
+        EXPECT_LE(delay, 10u) << option;
+        EXPECT_EQ(line, "sleep.. " + std::to_string(delay) + " sec.\n") << option;
+    }
+    // With the one-character name, which weighs 0, the draw is the lower bound.
+    const outcome o = run({command_path(), "--help", "0", "A"});
+    EXPECT_EQ(exit_status(o), 0);
+    EXPECT_EQ(o.output, "sleep.. 0 sec.\n");
+}
+
 // A one-character name weighs 0, so it draws the lower bound at any time for
 // spans up to 862 seconds: the announcement shows how the bounds were read.
 TEST(Bounds, OrderAndDefaultsShowInTheAnnouncement)

@@ -31,7 +31,7 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${w
 
 # The unit tests, run through Wine as the cross-compiling emulator.
 add_test(NAME unit_tests COMMAND unit_tests)
-set(e2e_cases usage announce wait name_cut machine_name same_draw imports)
+set(e2e_cases usage announce wait name_cut machine_name same_draw imports options_as_bounds)
 set(wine_tests unit_tests)
 if(STAGGER_PLAN)
     add_executable(plan_tests ${plan_test_sources})

@@ -131,6 +131,17 @@ plan)
     "$wine" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null >/dev/null 2>"$scratch/err"
     check "stagger-plan.exe rejects a bad window with status 2" 2 $?
     ;;
+options_as_bounds)
+    # No options: /? and its kin are bounds that are not numbers, the default 10.
+    for option in "/?" --help -h; do
+        begin opt "$option"
+        line=$(announcement opt)
+        [[ $line =~ ^sleep\.\.\ ([0-9]|10)\ sec\.$'\r'$ ]]
+        check "stagger.exe $option announces a delay of 0 to 10 s: $(printf %q "$line")" 0 $?
+    done
+    "$wine" "$exe" "/?" 0 A >/dev/null
+    check "stagger.exe /? 0 A waits its 0 s and exits 0" 0 $?
+    ;;
 *)
     echo "unknown case $1" >&2
     exit 2
