@@ -131,6 +131,44 @@ plan)
     "$wine" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null >/dev/null 2>"$scratch/err"
     check "stagger-plan.exe rejects a bad window with status 2" 2 $?
     ;;
+plan_svg)
+    # The chart file: never the list of names, never a read-only file, devices
+    # written in place, a whole file or none, whatever runs at once.
+    cd "$scratch" || exit 1
+    plan_exe=$(basename "$STAGGER_PLAN_EXE")
+    cp "$STAGGER_PLAN_EXE" .
+    printf 'WS-0042\r\nA\r\n' >names.txt
+    cp names.txt names.before
+    "$wine" "$plan_exe" 30 90 names.txt --svg names.txt >out 2>err
+    check "--svg naming the names file fails with status 2" 2 $?
+    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; give the chart another name" "$(tr -d '\r' <err)"
+    cmp -s names.txt names.before
+    check "and leaves the list as it was" 0 $?
+    "$wine" cmd /c "$plan_exe 30 90 --svg names.txt < names.txt" >out 2>err
+    check "--svg naming the list on standard input fails with status 2" 2 $?
+    cmp -s names.txt names.before
+    check "and leaves the list as it was" 0 $?
+    echo old >read-only.svg
+    "$wine" cmd /c attrib +r read-only.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg read-only.svg >out 2>err
+    check "a read-only chart file is refused with status 2" 2 $?
+    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; clear its read-only attribute or give the chart another name" "$(tr -d '\r' <err)"
+    check "and it is left as it was" old "$(cat read-only.svg)"
+    [[ $("$wine" cmd /c attrib read-only.svg) =~ ^A\ +R ]]
+    check "and still read-only" 0 $?
+    "$wine" "$plan_exe" 30 90 names.txt --svg NUL >out 2>err
+    check "--svg NUL succeeds" 0 $?
+    check "with nothing on standard error" "" "$(cat err)"
+    check "and the summary after it" 1 "$(grep -c '^names planned: *2' out)"
+    for i in 1 2 3 4; do
+        "$wine" "$plan_exe" 30 90 names.txt --at 1700000000 --svg chart.svg >"out$i" 2>"err$i" &
+    done
+    status=0
+    for i in 1 2 3 4; do wait -n || status=$?; done
+    check "runs writing the same chart at once all succeed" "0 " "$status $(cat err1 err2 err3 err4)"
+    check "and leave one whole chart" 1 "$(tail -c 7 chart.svg | grep -c '</svg>')"
+    check "and no temporary file" "chart.svg read-only.svg" "$(echo *.svg*)"
+    ;;
 options_as_bounds)
     # No options: /? and its kin are bounds that are not numbers, the default 10.
     for option in "/?" --help -h; do

@@ -64,7 +64,7 @@ int run(int argc, char** argv)
     const fleet_plan plan = plan_fleet(group_by_weight(names.weights), request.lower, request.upper,
                                        request.start, plans_a_window(request) ? request.window : 1, threads);
     if (!request.svg_path.empty() &&
-        !save_file(request.svg_path, plan_chart_svg(plan, names.names.size()), error))
+        !save_file(request.svg_path, plan_chart_svg(plan, names.names.size()), request.names_path, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     // A plan cut short by a full disk or a closed pipe must not look complete.
     if (!write_report(request, names, plan) || std::fflush(stdout) != 0)

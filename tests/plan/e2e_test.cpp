@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -194,6 +197,204 @@ TEST(PlanSvg, FailedWriteLeavesNothingBehind)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++entries;
     EXPECT_EQ(entries, 1u) << "a partial chart was left in " << dir;
+    fs::remove_all(dir);
+}
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names of what stands in dir, sorted.
+std::vector<std::string> entries(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string chart_fleet = "A\nWS-0042\nB\n";
+const std::vector<std::string> chart_args = {"30", "90", "--at", "1700000000"};
+
+// The chart for chart_fleet, as written to a new file.
+std::string reference_chart()
+{
+    const fs::path dir = scratch_dir() / "reference";
+    fs::create_directories(dir);
+    std::vector<std::string> args = chart_args;
+    args.insert(args.end(), {"--svg", (dir / "chart.svg").string()});
+    const outcome o = plan(args, chart_fleet);
+    EXPECT_EQ(exit_status(o), 0) << o.errors;
+    std::string chart = file_text(dir / "chart.svg");
+    fs::remove_all(dir);
+    EXPECT_NE(chart.find("</svg>\n"), std::string::npos);
+    return chart;
+}
+
+mode_t current_umask()
+{
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The file the child reads its standard input from, for in_child.
+std::string standard_input_path;
+void read_standard_input_from_the_path()
+{
+    const int fd = open(standard_input_path.c_str(), O_RDONLY);
+    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0)
+        _exit(126);
+}
+
+TEST(PlanSvg, TheListOfNamesIsNeverReplaced)
+{
+    const fs::path dir = scratch_dir() / "names";
+    fs::create_directories(dir);
+    const fs::path names = dir / "fleet.txt";
+    write_text(names, chart_fleet);
+    fs::create_symlink("fleet.txt", dir / "link.txt");
+    fs::create_hard_link(names, dir / "hard.txt");
+    standard_input_path = names.string();
+    const std::string refused = "; give the chart another name\n";
+    const struct {
+        std::vector<std::string> args;
+        const char* svg;
+        const char* reason;
+    } cases[] = {
+        {{names.string()}, "fleet.txt", "it is the names file"},
+        {{names.string()}, "link.txt", "it is the names file"}, // a link to it
+        {{names.string()}, "hard.txt", "it is the names file"}, // another name of it
+        {{(dir / "link.txt").string()}, "fleet.txt", "it is the names file"},
+        {{}, "fleet.txt", "it is standard input, the list of names"},
+        {{"-"}, "link.txt", "it is standard input, the list of names"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"stagger-plan", "30", "90"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string svg = (dir / c.svg).string();
+        args.insert(args.end(), {"--svg", svg});
+        const outcome o = run(plan_path(), args, output::pipe, {}, read_standard_input_from_the_path);
+        EXPECT_EQ(exit_status(o), 2) << svg;
+        EXPECT_EQ(o.errors, "stagger-plan: cannot write " + svg + ": " + c.reason + refused);
+        EXPECT_EQ(o.output, "");
+        EXPECT_EQ(file_text(names), chart_fleet) << "the list was replaced through " << svg;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"fleet.txt", "hard.txt", "link.txt"}));
+    }
+    fs::remove_all(dir);
+}
+
+TEST(PlanSvg, WhatStandsAtThePathIsKept)
+{
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "kept";
+    const auto new_mode = static_cast<mode_t>(0666 & ~current_umask());
+    const struct {
+        const char* what;
+        const char* svg;     // the path given to --svg, in dir
+        const char* link_to; // when svg is a symbolic link: where it leads
+        mode_t mode;         // of the file there before, 0: none
+        const char* written; // the file that holds the chart after
+        mode_t mode_after;
+    } cases[] = {
+        {"a file keeps its mode", "chart.svg", nullptr, 0640, "chart.svg", 0640},
+        {"a read-only file keeps its mode", "chart.svg", nullptr, 0444, "chart.svg", 0444},
+        {"a new file gets the umask's mode", "chart.svg", nullptr, 0, "chart.svg", new_mode},
+        {"a link is followed and stays", "link.svg", "chart.svg", 0604, "chart.svg", 0604},
+        {"a link to a folder is followed", "link.svg", "sub/chart.svg", 0640, "sub/chart.svg", 0640},
+        {"a dangling link makes its file", "link.svg", "sub/new.svg", 0, "sub/new.svg", new_mode},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(dir / "sub");
+        if (c.mode != 0) {
+            const fs::path old = dir / (c.link_to != nullptr ? c.link_to : c.svg);
+            write_text(old, "old chart\n");
+            ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
+        }
+        if (c.link_to != nullptr)
+            fs::create_symlink(c.link_to, dir / c.svg);
+        std::vector<std::string> args = chart_args;
+        args.insert(args.end(), {"--svg", (dir / c.svg).string()});
+        const outcome o = plan(args, chart_fleet);
+        EXPECT_EQ(exit_status(o), 0) << c.what << ": " << o.errors;
+        EXPECT_EQ(file_text(dir / c.written), chart) << c.what;
+        struct stat after {};
+        ASSERT_EQ(stat((dir / c.written).c_str(), &after), 0) << c.what;
+        EXPECT_EQ(after.st_mode & 07777, c.mode_after) << c.what;
+        EXPECT_EQ(fs::is_symlink(dir / c.svg), c.link_to != nullptr) << c.what;
+        // The chart, the link if there is one, and the folder sub.
+        const auto left = entries(dir / "sub").size() + entries(dir).size();
+        EXPECT_EQ(left, (c.link_to != nullptr ? 2u : 1u) + 1u) << c.what << ": a temporary file was left";
+        fs::remove_all(dir);
+    }
+}
+
+TEST(PlanSvg, PipesAreWrittenInPlace)
+{
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "pipes";
+    fs::create_directories(dir);
+    // A named pipe, read after the run: the chart fits in its buffer.
+    const fs::path fifo = dir / "chart.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> args = chart_args;
+    args.insert(args.end(), {"--svg", fifo.string()});
+    const outcome o = plan(args, chart_fleet);
+    EXPECT_EQ(exit_status(o), 0) << o.errors;
+    std::string got(chart.size() + 1, '\0');
+    const ssize_t length = read(reader, got.data(), got.size());
+    close(reader);
+    got.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    EXPECT_EQ(got, chart);
+    struct stat after {};
+    EXPECT_EQ(lstat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the pipe was replaced";
+
+    // Standard output, through /dev/stdout: the chart, then the summary.
+    fs::create_symlink("/dev/stdout", dir / "out.svg");
+    args = chart_args;
+    args.insert(args.end(), {"--svg", (dir / "out.svg").string()});
+    const outcome out = plan(args, chart_fleet);
+    EXPECT_EQ(exit_status(out), 0) << out.errors;
+    EXPECT_EQ(out.output.substr(0, chart.size()), chart);
+    EXPECT_EQ(out.output.find("names planned:       3\n"), chart.size());
+    EXPECT_TRUE(fs::is_symlink(dir / "out.svg"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"chart.svg", "out.svg"}));
+    fs::remove_all(dir);
+}
+
+TEST(PlanSvg, RunsWritingTheSameChartAtOnceAllSucceed)
+{
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "together";
+    fs::create_directories(dir);
+    const fs::path svg = dir / "chart.svg";
+    std::vector<std::string> args = {"stagger-plan"};
+    args.insert(args.end(), chart_args.begin(), chart_args.end());
+    args.insert(args.end(), {"--svg", svg.string()});
+    for (int round = 0; round < 3; ++round) {
+        std::vector<child> runs;
+        for (int i = 0; i < 16; ++i)
+            runs.push_back(start(plan_path(), args, output::pipe, chart_fleet));
+        for (auto& r : runs) {
+            const outcome o = finish(r);
+            EXPECT_EQ(exit_status(o), 0) << o.errors;
+            EXPECT_EQ(o.errors, "");
+        }
+        EXPECT_EQ(file_text(svg), chart);
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"chart.svg"}) << "temporary files were left";
+    }
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,0 @@
-#include "replace_file.h"
-
-#include <cstdio>
-
-bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }

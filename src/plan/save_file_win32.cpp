@@ -1,0 +1,186 @@
+#include "save_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+// The reason Windows gives, in the words the C library uses where it has them.
+std::string reason(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return std::strerror(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::strerror(ENOSPC);
+    case ERROR_INVALID_NAME:
+        return std::strerror(EINVAL);
+    default:
+        break;
+    }
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "Windows error " + std::to_string(code) : message;
+}
+
+bool fail(std::string& error, DWORD code)
+{
+    error = reason(code);
+    return false;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool reads_standard_input(const std::string& names_path) { return names_path.empty() || names_path == "-"; }
+
+// Whether the file of target is the list of names: the file names_path
+// names, or what standard input reads.
+bool is_names_list(const BY_HANDLE_FILE_INFORMATION& target, const std::string& names_path)
+{
+    BY_HANDLE_FILE_INFORMATION names{};
+    if (reads_standard_input(names_path)) {
+        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        return in != nullptr && in != INVALID_HANDLE_VALUE && GetFileType(in) == FILE_TYPE_DISK &&
+               GetFileInformationByHandle(in, &names) != 0 && same_file(names, target);
+    }
+    const HANDLE list =
+        CreateFileA(names_path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (list == INVALID_HANDLE_VALUE)
+        return false;
+    const bool same = GetFileInformationByHandle(list, &names) != 0 && same_file(names, target);
+    CloseHandle(list);
+    return same;
+}
+
+bool write_all(HANDLE file, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (WriteFile(file, text.data() + done, piece, &written, nullptr) == 0)
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Writes a device (NUL, CON) or a pipe where it stands: there is no file to replace.
+bool write_in_place(HANDLE device, const std::string& text, std::string& error)
+{
+    const bool written = write_all(device, text);
+    const DWORD code = GetLastError();
+    CloseHandle(device);
+    return written || fail(error, code);
+}
+
+// Writes a new file of a name no other run uses next to path, and puts it in
+// path's place in one step.
+bool replace_file(const std::string& path, const std::string& text, std::string& error)
+{
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const DWORD tick = GetTickCount();
+    for (DWORD attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary =
+            path + ".partial-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(tick + attempt);
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(error, GetLastError());
+    bool ok = write_all(file, text);
+    DWORD code = GetLastError();
+    if (CloseHandle(file) == 0 && ok) {
+        ok = false;
+        code = GetLastError();
+    }
+    // rename will not replace an existing file here; MoveFileEx does, in one step.
+    if (ok && MoveFileExA(temporary.c_str(), path.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        ok = false;
+        code = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileA(temporary.c_str());
+        error = reason(code);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool save_file(const std::string& path, const std::string& text, const std::string& names_path,
+               std::string& error)
+{
+    // What stands at path: a file, a folder, a device or nothing.
+    const HANDLE target = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND)
+            return replace_file(path, text, error);
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                error = std::strerror(EISDIR);
+                return false;
+            }
+            if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+                error = "it is read-only; clear its read-only attribute or give the chart another name";
+                return false;
+            }
+        }
+        return fail(error, code);
+    }
+    if (GetFileType(target) != FILE_TYPE_DISK)
+        return write_in_place(target, text, error);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(target, &info) != 0;
+    const DWORD code = GetLastError();
+    CloseHandle(target);
+    if (!known)
+        return fail(error, code);
+    if (is_names_list(info, names_path)) {
+        error = reads_standard_input(names_path)
+                    ? "it is standard input, the list of names; give the chart another name"
+                    : "it is the names file; give the chart another name";
+        return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        error = "it is read-only; clear its read-only attribute or give the chart another name";
+        return false;
+    }
+    return replace_file(path, text, error);
+}
