@@ -122,11 +122,18 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
         ok = false;
         code = GetLastError();
     }
-    // rename will not replace an existing file here; MoveFileEx does, in one step.
-    if (ok && MoveFileExA(temporary.c_str(), path.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        ok = false;
+    // rename will not replace an existing file here; MoveFileEx does, in one
+    // step. It is refused while another program has the file open, as another
+    // run replacing it does for a moment: that is worth a few more tries.
+    for (int attempt = 0; ok; ++attempt) {
+        if (MoveFileExA(temporary.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+            break;
         code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 10)
+            ok = false;
+        else
+            Sleep(static_cast<DWORD>(5 * (attempt + 1)));
     }
     if (!ok) {
         DeleteFileA(temporary.c_str());
@@ -140,28 +147,22 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
 bool save_file(const std::string& path, const std::string& text, const std::string& names_path,
                std::string& error)
 {
-    // What stands at path: a file, a folder, a device or nothing.
-    const HANDLE target = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    // What stands at path: a file, a folder, a device or nothing. Looked at
+    // without access and shared in every way, so that runs replacing the same
+    // file at once do not stand in each other's way.
+    const HANDLE target = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND)
-            return replace_file(path, text, error);
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                error = std::strerror(EISDIR);
-                return false;
-            }
-            if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-                error = "it is read-only; clear its read-only attribute or give the chart another name";
-                return false;
-            }
-        }
-        return fail(error, code);
+        return code == ERROR_FILE_NOT_FOUND ? replace_file(path, text, error) : fail(error, code);
     }
-    if (GetFileType(target) != FILE_TYPE_DISK)
-        return write_in_place(target, text, error);
+    if (GetFileType(target) != FILE_TYPE_DISK) {
+        CloseHandle(target);
+        const HANDLE device = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        return device != INVALID_HANDLE_VALUE ? write_in_place(device, text, error)
+                                              : fail(error, GetLastError());
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(target, &info) != 0;
     const DWORD code = GetLastError();
