@@ -290,7 +290,7 @@ TEST(PlanSvg, TheListOfNamesIsNeverReplaced)
         EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
         EXPECT_EQ(entries(dir), (std::vector<std::string>{"fleet.txt", "hard.txt", "link.txt"}));
     }
-    fs::remove_all(dir);
+    fs::remove_all(scratch_dir());
 }
 
 TEST(PlanSvg, WhatStandsAtThePathIsKept)
@@ -336,6 +336,7 @@ TEST(PlanSvg, WhatStandsAtThePathIsKept)
         EXPECT_EQ(left, (c.link_to != nullptr ? 2u : 1u) + 1u) << c.what << ": a temporary file was left";
         fs::remove_all(dir);
     }
+    fs::remove_all(scratch_dir());
 }
 
 TEST(PlanSvg, PipesAreWrittenInPlace)
@@ -371,7 +372,7 @@ TEST(PlanSvg, PipesAreWrittenInPlace)
     EXPECT_EQ(out.output.find("names planned:       3\n"), chart.size());
     EXPECT_TRUE(fs::is_symlink(dir / "out.svg"));
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"chart.svg", "out.svg"}));
-    fs::remove_all(dir);
+    fs::remove_all(scratch_dir());
 }
 
 TEST(PlanSvg, RunsWritingTheSameChartAtOnceAllSucceed)
@@ -395,7 +396,7 @@ TEST(PlanSvg, RunsWritingTheSameChartAtOnceAllSucceed)
         EXPECT_EQ(file_text(svg), chart);
         EXPECT_EQ(entries(dir), std::vector<std::string>{"chart.svg"}) << "temporary files were left";
     }
-    fs::remove_all(dir);
+    fs::remove_all(scratch_dir());
 }
 
 TEST(PlanErrors, OneLineAndStatusTwo)
