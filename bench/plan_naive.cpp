@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,7 +31,12 @@ int main(int argc, char** argv)
         return 2;
     }
     // Names as the planner and the command take them; only the drawing is plain.
-    const fleet f = read_fleet(std::cin);
+    fleet f;
+    std::string error;
+    if (!read_fleet(stdin, "standard input", list_format{}, f, error)) {
+        std::fprintf(stderr, "plan_naive: %s\n", error.c_str());
+        return 2;
+    }
     std::vector<uint32_t> counts(std::min(range.upper - range.lower, max_offset) + size_t{1}, 0);
     uint32_t worst = 0;
     unsigned long long total = 0;
@@ -42,7 +47,7 @@ int main(int argc, char** argv)
         for (const auto& name : f.names)
             peak = std::max(
                 peak,
-                ++counts[draw_delay(name.c_str(), range.lower, range.upper, planned_clock) - range.lower]);
+                ++counts[draw_delay(name.bytes, range.lower, range.upper, planned_clock) - range.lower]);
         worst = std::max(worst, peak);
         total += peak;
     }

@@ -4,7 +4,6 @@
 #include "window.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 std::string histogram_text(const std::vector<uint32_t>& counts, uint32_t lower)
@@ -41,13 +40,10 @@ std::string histogram_text(const std::vector<uint32_t>& counts, uint32_t lower)
 namespace {
 
 // Appends printf-style text to a string.
-[[gnu::format(printf, 2, 3)]] void append(std::string& text, const char* format, ...)
+template <typename... Values> void append(std::string& text, const char* format, Values... values)
 {
     char buffer[512];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
+    const int length = std::snprintf(buffer, sizeof buffer, format, values...);
     if (length > 0)
         text.append(buffer, std::min(static_cast<size_t>(length), sizeof buffer - 1));
 }
@@ -76,32 +72,35 @@ std::string xml_escaped(const std::string& text)
     return escaped;
 }
 
-// The chart's frame: where the plot goes inside the picture.
-constexpr double chart_width = 720, chart_height = 240, chart_left = 60, chart_top = 40;
+// A plot's frame inside the picture; top is where its plotting area starts.
+constexpr double chart_width = 720, chart_height = 240, chart_left = 60, panel_height = 300;
 
-void append_axes(std::string& svg, uint32_t first, uint32_t last, uint32_t most)
+void append_frame(std::string& svg, double top, const char* first, const char* last, const char* axis,
+                  uint32_t most)
 {
-    const double bottom = chart_top + chart_height, right = chart_left + chart_width;
+    const double bottom = top + chart_height, right = chart_left + chart_width;
     append(svg, "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n", chart_left,
            bottom, right, bottom);
-    append(svg, "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n", chart_left,
-           chart_top, chart_left, bottom);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\">%u s</text>\n", chart_left, bottom + 16, first);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">%u s</text>\n", right, bottom + 16, last);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">delay (wake-ups per second)</text>\n",
-           chart_left + chart_width / 2, bottom + 36);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">%u</text>\n", chart_left - 6, chart_top + 10,
+    append(svg, "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n", chart_left, top,
+           chart_left, bottom);
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", chart_left, bottom + 16, first);
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">%s</text>\n", right, bottom + 16, last);
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
+           chart_left + chart_width / 2, bottom + 36, axis);
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">%u</text>\n", chart_left - 6, top + 10,
            most);
     append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">0</text>\n", chart_left - 6, bottom);
 }
 
-} // namespace
-
-std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, const std::string& title)
+void append_heading(std::string& svg, double y, int size, const std::string& text)
 {
-    const uint32_t most = std::max<uint32_t>(1, *std::max_element(counts.begin(), counts.end()));
-    const double bar = chart_width / static_cast<double>(counts.size());
-    const double width = chart_left + chart_width + 20, height = chart_top + chart_height + 50;
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" font-size=\"%d\">", chart_left, y, size);
+    svg += xml_escaped(text) + "</text>\n";
+}
+
+std::string svg_start(double height)
+{
+    const double width = chart_left + chart_width + 20;
     std::string svg;
     append(svg,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -109,7 +108,14 @@ std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, c
            "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n"
            "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
            width, height, width, height);
-    svg += "<text x=\"60\" y=\"20\" font-size=\"14\">" + xml_escaped(title) + "</text>\n";
+    return svg;
+}
+
+// Wake-ups by delay as bars, one a second, in the plotting area from top.
+void append_histogram(std::string& svg, const std::vector<uint32_t>& counts, uint32_t lower, double top)
+{
+    const uint32_t most = std::max<uint32_t>(1, *std::max_element(counts.begin(), counts.end()));
+    const double bar = chart_width / static_cast<double>(counts.size());
     for (size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] == 0)
             continue;
@@ -117,18 +123,71 @@ std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, c
         append(svg,
                "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#3465a4\">"
                "<title>%u s: %u</title></rect>\n",
-               chart_left + bar * static_cast<double>(i), chart_top + chart_height - h, std::max(bar, 0.5), h,
+               chart_left + bar * static_cast<double>(i), top + chart_height - h, std::max(bar, 0.5), h,
                lower + static_cast<uint32_t>(i), counts[i]);
     }
-    append_axes(svg, lower, lower + static_cast<uint32_t>(counts.size() - 1), most);
+    const std::string first = std::to_string(lower) + " s";
+    const std::string last = std::to_string(lower + static_cast<uint32_t>(counts.size() - 1)) + " s";
+    append_frame(svg, top, first.c_str(), last.c_str(), "delay (wake-ups per second)", most);
+}
+
+// The worst peak of each slice of the window as a line, over the ideal load.
+void append_peak_line(std::string& svg, const fleet_plan& plan, uint64_t ideal, double top)
+{
+    const std::vector<uint32_t>& peaks = plan.window.slice_peaks;
+    const uint32_t most =
+        std::max({uint32_t{1}, static_cast<uint32_t>(std::min<uint64_t>(ideal, 0xFFFFFFFFu)),
+                  *std::max_element(peaks.begin(), peaks.end())});
+    const double step = peaks.size() > 1 ? chart_width / static_cast<double>(peaks.size() - 1) : 0;
+    const double bottom = top + chart_height;
+    svg += "<polyline fill=\"none\" stroke=\"#cc0000\" stroke-width=\"1\" points=\"";
+    for (size_t i = 0; i < peaks.size(); ++i)
+        append(svg, "%s%.1f,%.1f", i == 0 ? "" : " ", chart_left + step * static_cast<double>(i),
+               bottom - chart_height * peaks[i] / most);
+    svg += "\"/>\n";
+    const double ideal_y = bottom - chart_height * static_cast<double>(ideal) / most;
+    append(svg,
+           "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#4e9a06\" stroke-dasharray=\"6 "
+           "4\"/>\n"
+           "<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\" fill=\"#4e9a06\">ideal %llu</text>\n",
+           chart_left, ideal_y, chart_left + chart_width, ideal_y, chart_left + chart_width, ideal_y - 4,
+           static_cast<unsigned long long>(ideal));
+    const std::string first = format_time(plan.start);
+    const std::string last = format_time(plan.start + plan.length - 1);
+    append_frame(svg, top, first.c_str(), last.c_str(), "start second (UTC)", most);
+}
+
+} // namespace
+
+std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, const std::string& title)
+{
+    std::string svg = svg_start(40 + chart_height + 50);
+    append_heading(svg, 20, 14, title);
+    append_histogram(svg, counts, lower, 40);
     svg += "</svg>\n";
     return svg;
 }
 
 std::string plan_chart_svg(const fleet_plan& plan, size_t names)
 {
-    const std::string title = "Wake-ups of " + std::to_string(names) + " names started at " +
-                              format_time(plan.shown_start) + ", bounds " + std::to_string(plan.lower) +
-                              ".." + std::to_string(plan.upper) + " s";
-    return histogram_svg(plan.wake_ups, plan.lower, title);
+    const std::string bounds =
+        ", bounds " + std::to_string(plan.lower) + ".." + std::to_string(plan.upper) + " s";
+    const std::string wake_ups_title = "Wake-ups of " + std::to_string(names) + " names started at " +
+                                       format_time(plan.shown_start) + bounds;
+    if (plan.length == 1 || plan.window.slice_peaks.empty())
+        return histogram_svg(plan.wake_ups, plan.lower, wake_ups_title);
+    const uint64_t span = uint64_t{plan.upper} - plan.lower + 1;
+    const uint64_t ideal = (names + span - 1) / span;
+    std::string svg = svg_start(50 + panel_height + 30 + chart_height + 50);
+    append_heading(svg, 20, 14,
+                   "Peak load of " + std::to_string(names) + " names over " + std::to_string(plan.length) +
+                       " start seconds" + bounds);
+    append_heading(svg, 38, 12,
+                   "most machines waking in one second; each point the worst of " +
+                       std::to_string(plan.window.slice_seconds) + " start seconds");
+    append_peak_line(svg, plan, ideal, 50);
+    append_heading(svg, 50 + panel_height + 10, 14, wake_ups_title + " (the worst start second)");
+    append_histogram(svg, plan.wake_ups, plan.lower, 50 + panel_height + 30);
+    svg += "</svg>\n";
+    return svg;
 }

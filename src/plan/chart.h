@@ -14,5 +14,9 @@ std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, c
 
 struct fleet_plan;
 
-// The SVG chart of a plan of names names: the wake-ups at its shown second.
+// The most points the window's line is drawn with.
+inline constexpr size_t chart_points = 1500;
+
+// The SVG chart of a plan of names names: the wake-ups at its shown second
+// and, for a window planned with slices, the peak load over the window.
 std::string plan_chart_svg(const fleet_plan& plan, size_t names);

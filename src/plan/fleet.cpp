@@ -1,73 +1,366 @@
 #include "fleet.h"
 
 #include "delay.h"
-#include "seed_name.h"
+#include "encoding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The bytes of a name that the draw weighs.
+constexpr size_t name_room = size_t{seed_name_size} - 1;
+
+// The most of a header that is kept: no header a user would type is longer.
+constexpr size_t header_room = 256;
+// The headers named in a message about a missing column.
+constexpr size_t headers_listed = 12;
+
+// One value of the list as it comes in: only its first bytes after leading
+// blanks are kept, with what the rest of it held.
+struct value_reader {
+    char head[seed_name_size] = {}; // one byte more than a name, to tell whether it goes on
+    size_t head_length = 0;
+    bool started = false;       // a byte other than a blank was seen
+    bool leading_blank = false; // blanks came before it
+    bool ends_blank = false;    // the last byte was a blank
+    bool more = false;          // a byte other than a blank came after the head
+    bool dot = false;
+    bool quote_or_comma = false;
+};
+
+void take(value_reader& v, char c)
+{
+    if (!v.started) {
+        if (is_blank(c)) {
+            v.leading_blank = true;
+            return;
+        }
+        v.started = true;
+    }
+    v.dot = v.dot || c == '.';
+    v.quote_or_comma = v.quote_or_comma || c == '"' || c == ',';
+    v.ends_blank = is_blank(c);
+    if (v.head_length < sizeof v.head)
+        v.head[v.head_length++] = c;
+    else if (!v.ends_blank)
+        v.more = true;
+}
+
+// The value as the model makes it a name, with the counts the summary gives.
+void add_value(fleet& f, const value_reader& v)
+{
+    if (!v.started) {
+        ++f.blank;
+        return;
+    }
+    std::string_view value(v.head, v.head_length);
+    if (!v.more)
+        while (is_blank(value.back()))
+            value.remove_suffix(1);
+    // The value is longer than what is kept of it when more came after the head.
+    bool longer = v.more;
+    if (f.model != name_model::argument) {
+        const size_t dot = value.find('.');
+        if (dot != std::string_view::npos) {
+            value = value.substr(0, dot);
+            longer = false;
+        }
+        f.cut_at_dot += v.dot ? 1u : 0u;
+    }
+    f.cut += longer || value.size() > name_room ? 1u : 0u;
+    f.trimmed += v.leading_blank || v.ends_blank ? 1u : 0u;
+    f.quotes_or_commas += v.quote_or_comma ? 1u : 0u;
+    fleet_name name{};
+    value = value.substr(0, name_room);
+    bool lower = false, high = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        lower = lower || (c >= 'a' && c <= 'z');
+        high = high || static_cast<unsigned char>(c) >= 0x80;
+        if (f.model == name_model::windows_computer && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        name.bytes[i] = c;
+    }
+    f.dotted_or_lower += v.dot || lower ? 1u : 0u;
+    f.high_bytes += high ? 1u : 0u;
+    f.names.push_back(name);
+    f.weights.push_back(name_weight(name.bytes));
+}
+
+// Where reading a list stands between two pieces of it.
+struct list_reader {
+    const list_format& format;
+    const std::string& source; // the list's name in messages
+    fleet& f;
+    size_t line = 1;           // the line being read, from 1
+    bool line_started = false; // bytes of this line (or record) have come
+    bool held_cr = false;      // a carriage return, dropped if a line feed follows
+    // CSV
+    size_t record = 0; // 0: the header row
+    size_t field = 0;  // 0-based, in the record
+    bool field_started = false;
+    bool in_quotes = false;
+    bool quote_closed = false;          // a quote ended a quoted part; another one would be a quote
+    size_t quoted_from = 0;             // the line a quoted field began on
+    bool column_seen = false;           // the record had the names' column
+    std::string header{};               // the header being read
+    std::vector<std::string> headers{}; // the first ones, for a message
+    bool column_by_number = false;
+    size_t column_number = 0;
+    value_reader value{};
+};
+
+bool same_text_any_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+void end_header_field(list_reader& r)
+{
+    const std::string_view name = trimmed(r.header);
+    const bool wanted = r.column_by_number ? r.field + 1 == r.column_number
+                                           : same_text_any_case(name, trimmed(r.format.column));
+    if (wanted && !r.column_seen) {
+        r.column_seen = true;
+        r.f.header.column = r.field;
+        r.f.header.name = name;
+    }
+    if (r.headers.size() < headers_listed)
+        r.headers.emplace_back(name);
+    r.header.clear();
+}
+
+std::string listed_headers(const list_reader& r)
+{
+    std::string text;
+    for (const auto& h : r.headers)
+        text += (text.empty() ? "\"" : ", \"") + h + "\"";
+    if (r.f.header.columns > r.headers.size())
+        text += ", and " + std::to_string(r.f.header.columns - r.headers.size()) + " more";
+    return text;
+}
+
+bool end_record(list_reader& r, std::string& error)
+{
+    if (r.record == 0) {
+        r.f.header.columns = r.field;
+        if (!r.column_seen) {
+            error = r.source + " has no column " +
+                    (r.column_by_number ? std::to_string(r.column_number) : "\"" + r.format.column + "\"") +
+                    "; its header row has " + listed_headers(r);
+            return false;
+        }
+    } else if (r.column_seen) {
+        add_value(r.f, r.value);
+    } else {
+        ++r.f.blank; // a short row: no value in the names' column
+    }
+    ++r.record;
+    r.field = 0;
+    r.column_seen = false;
+    r.value = value_reader{};
+    return true;
+}
+
+void end_field(list_reader& r)
+{
+    if (r.record == 0)
+        end_header_field(r);
+    ++r.field;
+    r.field_started = false;
+}
+
+// A byte of a CSV field's text.
+void take_field_byte(list_reader& r, char c)
+{
+    r.field_started = true;
+    if (r.record == 0) {
+        if (r.header.size() < header_room)
+            r.header += c;
+    } else if (r.field == r.f.header.column) {
+        r.column_seen = true;
+        take(r.value, c);
+    }
+}
+
+// A byte of the list outside quotes: line ends and, in a CSV, separators.
+bool take_plain_byte(list_reader& r, char c, std::string& error)
+{
+    if (!r.format.csv) {
+        if (c == '\n') {
+            add_value(r.f, r.value);
+            r.value = value_reader{};
+        } else {
+            take(r.value, c);
+        }
+        return true;
+    }
+    if (c == '\n') {
+        end_field(r);
+        return end_record(r, error);
+    }
+    if (c == ',') {
+        end_field(r);
+    } else if (c == '"' && !r.field_started) {
+        r.in_quotes = true;
+        r.quoted_from = r.line;
+        r.field_started = true;
+    } else {
+        take_field_byte(r, c);
+    }
+    return true;
+}
+
+bool take_byte(list_reader& r, char c, std::string& error)
+{
+    if (c == '\0') {
+        error = "cannot read " + r.source + ": line " + std::to_string(r.line) +
+                " holds a zero byte: not a names list (or UTF-16 without its byte-order mark)";
+        return false;
+    }
+    r.line_started = c != '\n';
+    if (r.in_quotes) {
+        if (c == '"') {
+            r.in_quotes = false;
+            r.quote_closed = true;
+        } else {
+            take_field_byte(r, c);
+        }
+    } else if (r.quote_closed && c == '"') {
+        take_field_byte(r, c); // a doubled quote inside quotes
+        r.in_quotes = true;
+        r.quote_closed = false;
+    } else {
+        r.quote_closed = false;
+        if (r.held_cr && c != '\n' && !take_plain_byte(r, '\r', error))
+            return false;
+        r.held_cr = c == '\r';
+        if (!r.held_cr && !take_plain_byte(r, c, error))
+            return false;
+    }
+    if (c == '\n')
+        ++r.line;
+    return true;
+}
+
+bool take_text(list_reader& r, const std::string& text, std::string& error)
+{
+    for (const char c : text)
+        if (!take_byte(r, c, error))
+            return false;
+    return true;
+}
+
+// The end of the list: the last line needs no line end.
+bool take_end(list_reader& r, std::string& error)
+{
+    if (r.in_quotes) {
+        error = "cannot read " + r.source + ": the quoted field from line " + std::to_string(r.quoted_from) +
+                " is not closed";
+        return false;
+    }
+    if (!r.line_started && !r.held_cr)
+        return true;
+    r.held_cr = false;
+    return take_plain_byte(r, '\n', error);
+}
+
+bool read_column_number(list_reader& r)
+{
+    const std::string& column = r.format.column;
+    if (column.empty() || column.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    r.column_by_number = true;
+    r.column_number = column.size() > 9 ? 0 : std::stoul(column);
+    return true;
+}
+
+} // namespace
 
 void add_name_line(fleet& f, std::string_view line)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) {
-        ++f.blank;
-        return;
-    }
-    // Exactly what the command keeps of a name argument: up to 15 bytes,
-    // ending early at a zero byte.
-    char seed_name[seed_name_size];
-    const std::string argument(line);
-    copy_seed_name(seed_name, argument.c_str());
-    if (line.size() > seed_name_size - 1)
-        ++f.cut;
-    add_seed_name(f, seed_name);
-}
-
-fleet read_fleet(std::istream& in)
-{
-    fleet f;
-    std::string line;
-    while (std::getline(in, line))
-        add_name_line(f, line);
-    return f;
-}
-
-bool read_fleet_file(const std::string& path, std::istream& in, fleet& f, std::string& error)
-{
-    if (path.empty() || path == "-") {
-        f = read_fleet(in);
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
-            error = "cannot read " + path + ": " + std::strerror(EISDIR);
-            return false;
-        }
-        f = read_fleet(file);
-        if (file.bad()) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (f.names.empty()) {
-        error = "no names to plan" + (path.empty() ? std::string() : " in " + path);
-        return false;
-    }
-    return true;
+    value_reader v;
+    for (const char c : line)
+        take(v, c);
+    add_value(f, v);
 }
 
 void add_seed_name(fleet& f, const char* seed_name)
 {
-    f.names.emplace_back(seed_name);
-    f.weights.push_back(name_weight(seed_name));
+    fleet_name name{};
+    copy_seed_name(name.bytes, seed_name);
+    f.names.push_back(name);
+    f.weights.push_back(name_weight(name.bytes));
+}
+
+bool read_fleet(FILE* in, const std::string& source, const list_format& format, fleet& f, std::string& error)
+{
+    f = fleet{};
+    f.model = format.model;
+    f.csv = format.csv;
+    list_reader r{.format = format, .source = source, .f = f};
+    read_column_number(r);
+    utf8_decoder decoder;
+    unsigned char piece[65536];
+    std::string text;
+    bool more = true;
+    while (more) {
+        const size_t got = std::fread(piece, 1, sizeof piece, in);
+        more = got == sizeof piece;
+        if (!more && std::ferror(in) != 0) {
+            error = "cannot read " + source + ": " + std::strerror(errno);
+            return false;
+        }
+        text.clear();
+        const bool decoded = decode_piece(decoder, piece, got, text) && (more || decode_end(decoder, text));
+        if (!take_text(r, text, error) || (!more && !take_end(r, error)))
+            return false;
+        if (!decoded) {
+            error = "cannot read " + source + ": line " + std::to_string(r.line) + " is not valid UTF-16";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_fleet_file(const std::string& path, const list_format& format, fleet& f, std::string& error)
+{
+    const bool standard_input = path.empty() || path == "-";
+    FILE* in = standard_input ? stdin : std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool read = read_fleet(in, standard_input ? "standard input" : path, format, f, error);
+    if (!standard_input)
+        std::fclose(in);
+    if (read && f.names.empty()) {
+        error = "no names to plan" + (standard_input ? std::string() : " in " + path);
+        return false;
+    }
+    return read;
 }
 
 std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights)

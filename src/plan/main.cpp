@@ -3,9 +3,10 @@
 #include "fleet.h"
 #include "options.h"
 #include "platform.h"
+#include "ranges.h"
 #include "report.h"
 #include "save_file.h"
-#include "seed_name.h"
+#include "standard_input.h"
 #include "window.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <thread>
 
@@ -27,13 +27,19 @@ int fail(const std::string& message)
 
 bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
-    if (!request.this_machine)
-        return read_fleet_file(request.names_path, std::cin, names, error);
-    // Exactly the name the command draws with, even an empty one.
-    char seed_name[seed_name_size] = {};
-    machine_name(seed_name);
-    add_seed_name(names, seed_name);
-    return true;
+    if (request.this_machine) {
+        // Exactly the name the command draws with, even an empty one.
+        char seed_name[seed_name_size] = {};
+        machine_name(seed_name);
+        add_seed_name(names, seed_name);
+        return true;
+    }
+    const bool from_input = request.names_path.empty() || request.names_path == "-";
+    if (from_input && standard_input_is_terminal()) {
+        error = "no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names in";
+        return false;
+    }
+    return read_fleet_file(request.names_path, request.list, names, error);
 }
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
@@ -43,6 +49,14 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
     if (request.csv)
         return write_csv(stdout, names, plan);
     return write_summary(stdout, names, plan);
+}
+
+// A plan cut short by a full disk or a closed pipe must not look complete.
+int finish_output(bool written)
+{
+    if (!written || std::fflush(stdout) != 0)
+        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+    return 0;
 }
 
 int run(int argc, char** argv)
@@ -61,21 +75,26 @@ int run(int argc, char** argv)
     if (!read_names(request, names, error))
         return fail(error);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (request.max_load > 0)
+        return finish_output(
+            write_range_table(stdout,
+                              plan_ranges(group_by_weight(names.weights), request.lower, request.upper,
+                                          request.start, request.window, request.max_load, threads),
+                              request.csv));
     const fleet_plan plan = plan_fleet(group_by_weight(names.weights), request.lower, request.upper,
-                                       request.start, plans_a_window(request) ? request.window : 1, threads);
+                                       request.start, plans_a_window(request) ? request.window : 1, threads,
+                                       request.svg_path.empty() ? 0 : chart_points);
     if (!request.svg_path.empty() &&
         !save_file(request.svg_path, plan_chart_svg(plan, names.names.size()), request.names_path, error))
         return fail("cannot write " + request.svg_path + ": " + error);
-    // A plan cut short by a full disk or a closed pipe must not look complete.
-    if (!write_report(request, names, plan) || std::fflush(stdout) != 0)
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
-    return 0;
+    return finish_output(write_report(request, names, plan));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    read_standard_input_as_bytes();
     try {
         return run(argc, argv);
     } catch (const std::exception& e) { // out of memory, most likely

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <ctime>
+#include <filesystem>
 #include <sstream>
 
 #ifndef STAGGER_VERSION
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int64_t one_year = int64_t{365} * 86400;
+constexpr int64_t one_day = 86400;
 
 options_outcome fail(FILE* err, const std::string& message)
 {
@@ -34,31 +36,72 @@ options_outcome print_help_or_version(const CLI::App& app, const CLI::Error& e, 
 
 // The texts of the command line, before they are checked.
 struct option_texts {
-    std::string min, max, at, window;
+    std::string min, max, at, window, names, column, max_load;
 };
 
 void describe(CLI::App& app, option_texts& texts, plan_request& request)
 {
     app.add_option("MIN", texts.min, "Lower bound in seconds, as given to stagger");
     app.add_option("MAX", texts.max, "Upper bound in seconds, as given to stagger");
-    app.add_option("NAMES-FILE", request.names_path, "Names, one a line (default: standard input)");
+    app.add_option("NAMES-FILE", request.names_path,
+                   "Names, one a line, or a CSV export (default: standard input)");
     app.add_flag("--this-machine", request.this_machine,
                  "Plan for this machine's own name instead of a list");
     app.add_option("--at", texts.at,
                    "Start second: seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ (default: now)");
     app.add_option("--window", texts.window, "Plan every start second of this many seconds from --at");
-    app.add_flag("--csv", request.csv, "One row per name (name,weight,delay) instead of the summary");
-    app.add_option("--svg", request.svg_path, "Also write the histogram as an SVG bar chart to this file");
+    app.add_option(
+        "--names", texts.names,
+        "How the machines draw: argument (stagger MIN MAX NAME, the default), linux (plain stagger "
+        "on Linux: the host name up to its first dot) or windows (plain stagger.exe: the computer "
+        "name, in upper case)");
+    app.add_option("--column", texts.column,
+                   "Read the list as a CSV export; the names are in this column (header "
+                   "name or number from 1)");
+    app.add_option(
+        "--max-load", texts.max_load,
+        "Plan wider and wider ranges from MAX up and name the first whose 99th-percentile peak is at "
+        "most this many machines (over --window, or a day)");
+    app.add_flag("--csv", request.csv,
+                 "Rows instead of the summary: name,weight,delay (or the --max-load table)");
+    app.add_option("--svg", request.svg_path, "Also write a chart of the plan as SVG to this file");
     app.set_version_flag("--version", "stagger-plan " STAGGER_VERSION);
+}
+
+// Options given with nothing in them are mistakes, not defaults.
+options_outcome refuse_empty_values(const CLI::App& app, const option_texts& texts,
+                                    const plan_request& request, FILE* err)
+{
+    const struct {
+        const char* option;
+        const std::string& value;
+        const char* hint;
+    } values[] = {
+        {"NAMES-FILE", request.names_path, "give a file, or - for standard input"},
+        {"--at", texts.at, "give whole seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ, or leave it out for now"},
+        {"--window", texts.window, "give a number of seconds"},
+        {"--names", texts.names, "give argument, linux or windows"},
+        {"--column", texts.column, "give a header name or a column number"},
+        {"--max-load", texts.max_load, "give a number of machines"},
+        {"--svg", request.svg_path, "give the chart's file name"},
+    };
+    for (const auto& v : values)
+        if (app.count(v.option) > 0 && v.value.empty())
+            return fail(err, std::string(v.option) + " is empty: " + v.hint);
+    return options_outcome::plan;
 }
 
 // The bounds exactly as the command reads them, with a word where it reads a default.
 options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request, FILE* err)
 {
-    if (texts.max.empty() && texts.min.empty())
+    if (app.count("MIN") == 0)
         return fail(err, "missing bounds: give MIN and MAX, as to stagger");
     if (app.count("MAX") == 0)
         return fail(err, "missing bound: give MAX too, as to stagger");
+    std::error_code ignored;
+    if (!reads_as_number(texts.max.c_str()) && std::filesystem::is_regular_file(texts.max, ignored))
+        return fail(err, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
+                             ", write: stagger-plan 0 " + texts.min + " " + texts.max);
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
@@ -81,24 +124,61 @@ options_outcome read_start(const option_texts& texts, plan_request& request, FIL
     if (texts.window.empty())
         return options_outcome::plan;
     uint64_t window = 0;
-    if (texts.window.size() > 12 ||
-        read_whole_number(texts.window, uint64_t{999999999999}, window) != number_reading::ok)
+    switch (read_whole_number(texts.window, one_year, window)) {
+    case number_reading::not_a_number:
         return fail(err, "--window '" + texts.window + "' is not a whole number of seconds");
-    if (window < 1)
-        return fail(err, "--window must be at least 1 second");
-    if (window > one_year)
+    case number_reading::too_large:
         return fail(err, "--window " + texts.window + " is over one year (" + std::to_string(one_year) +
                              " seconds)");
+    case number_reading::ok:
+        break;
+    }
+    if (window < 1)
+        return fail(err, "--window must be at least 1 second");
     request.window = static_cast<int64_t>(window);
+    request.window_given = true;
+    return options_outcome::plan;
+}
+
+options_outcome read_list_format(const option_texts& texts, plan_request& request, FILE* err)
+{
+    if (texts.names == "linux")
+        request.list.model = name_model::linux_host;
+    else if (texts.names == "windows")
+        request.list.model = name_model::windows_computer;
+    else if (!texts.names.empty() && texts.names != "argument")
+        return fail(err, "--names '" + texts.names + "' is not one of argument, linux, windows");
+    request.list.csv = !texts.column.empty();
+    request.list.column = texts.column;
+    uint64_t column = 0;
+    if (read_whole_number(texts.column, 1u << 20, column) == number_reading::ok && column == 0)
+        return fail(err, "--column 0: columns are counted from 1");
+    return options_outcome::plan;
+}
+
+options_outcome read_max_load(const option_texts& texts, plan_request& request, FILE* err)
+{
+    if (texts.max_load.empty())
+        return options_outcome::plan;
+    uint64_t load = 0;
+    if (read_whole_number(texts.max_load, 0xFFFFFFFFu, load) != number_reading::ok || load < 1)
+        return fail(err, "--max-load '" + texts.max_load + "' is not a number of machines (1 or more)");
+    request.max_load = static_cast<uint32_t>(load);
+    if (!request.window_given)
+        request.window = one_day;
     return options_outcome::plan;
 }
 
 options_outcome check_combinations(const plan_request& request, FILE* err)
 {
-    if (request.csv && plans_a_window(request))
-        return fail(err, "--csv lists one start second; drop --window or plan with --this-machine");
     if (request.this_machine && !request.names_path.empty())
         return fail(err, "--this-machine plans this machine alone; drop NAMES-FILE");
+    if (request.this_machine && (request.list.csv || request.list.model != name_model::argument))
+        return fail(err, "--this-machine plans this machine's own name; drop --names and --column");
+    if (request.max_load > 0 && (request.this_machine || !request.svg_path.empty()))
+        return fail(err, "--max-load plans a list over many ranges; drop --this-machine and --svg");
+    if (request.csv && plans_a_window(request) && request.max_load == 0)
+        return fail(err, "--csv lists one start second; drop --window or plan with --this-machine");
     return options_outcome::plan;
 }
 
@@ -122,9 +202,16 @@ options_outcome read_options(int argc, const char* const* argv, plan_request& re
     } catch (const CLI::ParseError& e) {
         return fail(err, std::string(e.what()) + " (see --help)");
     }
-    if (const options_outcome o = read_range(app, texts, request, err); o != options_outcome::plan)
-        return o;
-    if (const options_outcome o = read_start(texts, request, err); o != options_outcome::plan)
-        return o;
-    return check_combinations(request, err);
+    options_outcome o = refuse_empty_values(app, texts, request, err);
+    if (o == options_outcome::plan)
+        o = read_range(app, texts, request, err);
+    if (o == options_outcome::plan)
+        o = read_start(texts, request, err);
+    if (o == options_outcome::plan)
+        o = read_list_format(texts, request, err);
+    if (o == options_outcome::plan)
+        o = read_max_load(texts, request, err);
+    if (o == options_outcome::plan)
+        o = check_combinations(request, err);
+    return o;
 }

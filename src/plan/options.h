@@ -1,6 +1,8 @@
 // stagger-plan's command line, read into a plain request.
 #pragma once
 
+#include "fleet.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,10 +11,13 @@
 struct plan_request {
     uint32_t lower = 0; // the bounds, as the command reads and orders them
     uint32_t upper = 0;
-    int64_t start = 0;      // the first start second
-    int64_t window = 1;     // start seconds from start on
+    int64_t start = 0;  // the first start second
+    int64_t window = 1; // start seconds from start on
+    bool window_given = false;
     std::string names_path; // empty or "-": standard input
+    list_format list;       // how the list is written and how its names draw
     std::string svg_path;   // empty: no chart
+    uint32_t max_load = 0;  // with --max-load: the peak the fleet may reach
     bool this_machine = false;
     bool csv = false;
 };

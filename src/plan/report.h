@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fleet.h"
+#include "ranges.h"
 #include "window.h"
 
 #include <cstdio>
@@ -16,3 +17,7 @@ bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan);
 // This machine's delay for each of seconds start seconds from the plan's
 // start, as text or as CSV.
 bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, int64_t seconds, bool csv);
+
+// The --max-load table: the peaks for each upper bound, and the first that
+// keeps the 99th-percentile peak within the table's load; rows only as CSV.
+bool write_range_table(FILE* out, const range_table& table, bool csv);

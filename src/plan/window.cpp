@@ -1,66 +1,162 @@
 #include "window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 
 size_t range_slots(uint32_t lower, uint32_t upper) { return std::min(upper - lower, max_offset) + size_t{1}; }
 
-// The most names waking in one second at this start; counts comes in and goes
-// out all zero, offsets is scratch space of one entry per group.
-uint32_t peak_at(const std::vector<weight_group>& groups, int64_t start, uint32_t lower, uint32_t upper,
-                 std::vector<uint32_t>& counts, std::vector<uint32_t>& offsets)
+// A clock mix that start seconds of the window share.
+struct mix_case {
+    uint32_t mix;
+    uint64_t occurrences;
+    int64_t first_start;
+    uint32_t peak;
+};
+
+// Every mix of the window once, and where to find each. Mixes of readings
+// from 1970 to 2038 and their wrapped counterparts fit in 17 bits; the few
+// others (the day before the epoch, midnights before it) are looked up apart.
+struct mix_census {
+    static constexpr uint32_t dense = 1u << 17;
+    std::vector<mix_case> cases;
+    std::vector<uint32_t> index_of_dense; // dense entries, none = not seen
+    std::unordered_map<uint32_t, uint32_t> index_of_rest;
+    std::vector<int64_t> mix_zero_starts;
+};
+
+constexpr uint32_t none = 0xFFFFFFFFu;
+
+uint32_t& index_slot(mix_census& census, uint32_t mix)
 {
-    const size_t n = groups.size();
-    for (size_t i = 0; i < n; ++i)
-        offsets[i] = delay_at(groups[i].weight, start, lower, upper) - lower;
+    if (mix < mix_census::dense)
+        return census.index_of_dense[mix];
+    return census.index_of_rest.try_emplace(mix, none).first->second;
+}
+
+uint32_t index_of(const mix_census& census, uint32_t mix)
+{
+    if (mix < mix_census::dense)
+        return census.index_of_dense[mix];
+    return census.index_of_rest.at(mix);
+}
+
+mix_census count_mixes(int64_t start, int64_t length)
+{
+    mix_census census;
+    census.index_of_dense.assign(mix_census::dense, none);
+    for (int64_t t = start; t < start + length; ++t) {
+        const uint32_t mix = start_mix(t);
+        uint32_t& index = index_slot(census, mix);
+        if (index == none) {
+            index = static_cast<uint32_t>(census.cases.size());
+            census.cases.push_back({mix, 0, t, 0});
+        }
+        ++census.cases[index].occurrences;
+        // One second a day, at the second of the day equal to the day number.
+        if (mix == 0)
+            census.mix_zero_starts.push_back(t);
+    }
+    return census;
+}
+
+// The most names waking in one second under one mix. counts comes in and
+// goes out all zero; touched has room for every slot a group can reach.
+uint32_t peak_for_mix(const std::vector<weight_group>& groups, uint32_t mix, uint32_t lower, uint32_t upper,
+                      std::vector<uint32_t>& counts, std::vector<uint32_t>& touched)
+{
     uint32_t peak = 0;
-    for (size_t i = 0; i < n; ++i)
-        peak = std::max(peak, counts[offsets[i]] += groups[i].name_count);
-    for (size_t i = 0; i < n; ++i)
-        counts[offsets[i]] = 0;
+    for (const auto& g : groups) {
+        const uint32_t offset = delay_for_mix(g.weight, mix, lower, upper) - lower;
+        if (counts[offset] == 0)
+            touched.push_back(offset);
+        peak = std::max(peak, counts[offset] += g.name_count);
+    }
+    for (const uint32_t offset : touched)
+        counts[offset] = 0;
+    touched.clear();
     return peak;
 }
 
-// The peaks of one slice of the window: a run of start seconds for one thread.
-struct slice_plan {
-    std::vector<uint64_t> peaks; // peaks[p]: start seconds whose peak is p
-    uint32_t worst = 0;
-    int64_t worst_start = 0;
-};
-
-void plan_slice(const std::vector<weight_group>& groups, int64_t from, int64_t to, uint32_t lower,
-                uint32_t upper, uint32_t names, slice_plan& out)
+// Plans the mixes in chunks taken in turn, until none is left; any number of
+// threads can share the work, and the results do not depend on how many did.
+void plan_mixes(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
+                std::vector<mix_case>& cases, std::atomic<size_t>& next)
 {
-    std::vector<uint32_t> counts(range_slots(lower, upper));
-    std::vector<uint32_t> offsets(groups.size());
-    out.peaks.assign(size_t{names} + 1, 0);
-    out.worst = 0;
-    out.worst_start = from;
-    for (int64_t start = from; start < to; ++start) {
-        const uint32_t peak = peak_at(groups, start, lower, upper, counts, offsets);
-        ++out.peaks[peak];
-        if (peak > out.worst) {
-            out.worst = peak;
-            out.worst_start = start;
-        }
-    }
+    const size_t slots = range_slots(lower, upper);
+    std::vector<uint32_t> counts(slots, 0);
+    std::vector<uint32_t> touched;
+    touched.reserve(std::min(slots, groups.size()));
+    const size_t chunk = 64;
+    for (size_t from = next.fetch_add(chunk); from < cases.size(); from = next.fetch_add(chunk))
+        for (size_t i = from; i < std::min(from + chunk, cases.size()); ++i)
+            cases[i].peak = peak_for_mix(groups, cases[i].mix, lower, upper, counts, touched);
 }
 
-// The lower median of the peaks, given how many start seconds had each.
-uint32_t median_peak(const std::vector<uint64_t>& peaks, int64_t length)
+void plan_all_mixes(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
+                    std::vector<mix_case>& cases, unsigned threads)
 {
-    const auto middle = static_cast<uint64_t>((length - 1) / 2);
-    uint64_t seen = 0;
-    for (size_t k = 0; k < peaks.size(); ++k) {
-        seen += peaks[k];
-        if (seen > middle)
-            return static_cast<uint32_t>(k);
+    std::atomic<size_t> next{0};
+    const auto work = [&] { plan_mixes(groups, lower, upper, cases, next); };
+    const size_t wanted = std::min<size_t>(threads, (cases.size() + 255) / 256);
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads that did start, and this one, share the work
+        }
     }
-    return 0;
+    work();
+    for (auto& h : helpers)
+        h.join();
+}
+
+// The statistics of the cases that pass the filter, each weighted by how
+// many start seconds have its mix.
+template <typename Filter> peak_stats stats_of(std::vector<const mix_case*> cases, Filter keep)
+{
+    cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const mix_case* c) { return !keep(*c); }),
+                cases.end());
+    peak_stats stats;
+    if (cases.empty())
+        return stats;
+    std::stable_sort(cases.begin(), cases.end(),
+                     [](const mix_case* a, const mix_case* b) { return a->peak < b->peak; });
+    for (const mix_case* c : cases)
+        stats.seconds += c->occurrences;
+    // The k-th smallest peak over the start seconds, k from 1.
+    const auto ranked = [&](uint64_t k) {
+        uint64_t seen = 0;
+        for (const mix_case* c : cases)
+            if ((seen += c->occurrences) >= k)
+                return c->peak;
+        return cases.back()->peak;
+    };
+    stats.median = ranked((stats.seconds - 1) / 2 + 1);
+    stats.p99 = ranked((stats.seconds * 99 + 99) / 100);
+    stats.worst = cases.back()->peak;
+    stats.worst_start = cases.back()->first_start;
+    for (const mix_case* c : cases)
+        if (c->peak == stats.worst)
+            stats.worst_start = std::min(stats.worst_start, c->first_start);
+    return stats;
+}
+
+void slice_window(const mix_census& census, int64_t start, int64_t length, size_t slices, window_plan& plan)
+{
+    plan.slice_seconds = (length + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
+    plan.slice_peaks.assign(static_cast<size_t>((length + plan.slice_seconds - 1) / plan.slice_seconds), 0);
+    for (int64_t t = start; t < start + length; ++t) {
+        uint32_t& worst = plan.slice_peaks[static_cast<size_t>((t - start) / plan.slice_seconds)];
+        worst = std::max(worst, census.cases[index_of(census, start_mix(t))].peak);
+    }
 }
 
 } // namespace
@@ -75,46 +171,26 @@ std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t 
 }
 
 window_plan plan_window(const std::vector<weight_group>& groups, int64_t start, int64_t length,
-                        uint32_t lower, uint32_t upper, unsigned threads)
+                        uint32_t lower, uint32_t upper, unsigned threads, size_t slices)
 {
-    const uint32_t names = count_names(groups);
-    // Each thread takes an equal run of start seconds; short windows need one.
-    const int64_t per_thread_minimum = 256;
-    const int64_t wanted = std::max<int64_t>(1, std::min<int64_t>(threads, length / per_thread_minimum));
-    std::vector<slice_plan> slices(static_cast<size_t>(wanted));
-    std::vector<std::thread> workers;
-    for (int64_t i = 0; i < wanted; ++i) {
-        const int64_t from = start + length * i / wanted;
-        const int64_t to = start + length * (i + 1) / wanted;
-        slice_plan& slice = slices[static_cast<size_t>(i)];
-        if (i + 1 == wanted)
-            plan_slice(groups, from, to, lower, upper, names, slice);
-        else
-            workers.emplace_back([&groups, from, to, lower, upper, names, &slice] {
-                plan_slice(groups, from, to, lower, upper, names, slice);
-            });
-    }
-    for (auto& w : workers)
-        w.join();
+    mix_census census = count_mixes(start, length);
+    plan_all_mixes(groups, lower, upper, census.cases, std::max(1u, threads));
 
     window_plan plan;
-    std::vector<uint64_t> peaks(size_t{names} + 1, 0);
-    for (size_t i = 0; i < slices.size(); ++i) {
-        const slice_plan& slice = slices[i];
-        for (size_t k = 0; k < peaks.size(); ++k)
-            peaks[k] += slice.peaks[k];
-        // Slices run in order of time: the first worst one is the earliest.
-        if (i == 0 || slice.worst > plan.worst_peak) {
-            plan.worst_peak = slice.worst;
-            plan.worst_start = slice.worst_start;
-        }
-    }
-    plan.median_peak = median_peak(peaks, length);
+    plan.distinct_mixes = static_cast<uint32_t>(census.cases.size());
+    std::vector<const mix_case*> cases;
+    for (const auto& c : census.cases)
+        cases.push_back(&c);
+    plan.all = stats_of(cases, [](const mix_case&) { return true; });
+    plan.without_mix_zero = stats_of(cases, [](const mix_case& c) { return c.mix != 0; });
+    plan.mix_zero_starts = std::move(census.mix_zero_starts);
+    if (slices > 0)
+        slice_window(census, start, length, slices, plan);
     return plan;
 }
 
 fleet_plan plan_fleet(std::vector<weight_group> groups, uint32_t lower, uint32_t upper, int64_t start,
-                      int64_t length, unsigned threads)
+                      int64_t length, unsigned threads, size_t slices)
 {
     fleet_plan plan;
     plan.lower = lower;
@@ -124,8 +200,8 @@ fleet_plan plan_fleet(std::vector<weight_group> groups, uint32_t lower, uint32_t
     plan.groups = std::move(groups);
     plan.shown_start = start;
     if (length > 1) {
-        plan.window = plan_window(plan.groups, start, length, lower, upper, threads);
-        plan.shown_start = plan.window.worst_start;
+        plan.window = plan_window(plan.groups, start, length, lower, upper, threads, slices);
+        plan.shown_start = plan.window.all.worst_start;
     }
     plan.wake_ups = wake_ups(plan.groups, plan.shown_start, lower, upper);
     return plan;

@@ -8,11 +8,23 @@
 #include <cstdint>
 #include <vector>
 
+// The clock mix the command seeds with when both readings are start.
+constexpr uint32_t start_mix(int64_t start)
+{
+    const int32_t reading = clock_reading(start);
+    return clock_mix(reading, reading);
+}
+
+// The delay the command draws for a weight under a clock mix.
+constexpr uint32_t delay_for_mix(uint32_t weight, uint32_t mix, uint32_t lower, uint32_t upper)
+{
+    return pick_delay(first_draw(draw_seed(weight, mix)), lower, upper);
+}
+
 // The delay the command draws for a weight when both clock readings are start.
 constexpr uint32_t delay_at(uint32_t weight, int64_t start, uint32_t lower, uint32_t upper)
 {
-    const int32_t reading = clock_reading(start);
-    return pick_delay(first_draw(draw_seed(weight, clock_mix(reading, reading))), lower, upper);
+    return delay_for_mix(weight, start_mix(start), lower, upper);
 }
 
 // How many names wake in each second from the lower bound on: counts[i] is
@@ -20,17 +32,35 @@ constexpr uint32_t delay_at(uint32_t weight, int64_t start, uint32_t lower, uint
 std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t start, uint32_t lower,
                                uint32_t upper);
 
-// The most names waking in one second, for every start second of a window.
-struct window_plan {
-    uint32_t median_peak = 0;
-    uint32_t worst_peak = 0;
-    int64_t worst_start = 0; // the first start second that gives the worst peak
+// The most names waking in one second, over a set of start seconds.
+struct peak_stats {
+    uint64_t seconds = 0;    // start seconds in the set
+    uint32_t median = 0;     // the lower median of their peaks
+    uint32_t p99 = 0;        // the ceil(0.99 n)-th smallest peak
+    uint32_t worst = 0;      // the largest peak
+    int64_t worst_start = 0; // the first start second with the largest peak
 };
 
-// Plans every start second from start to start + length - 1 on up to threads
-// threads. Memory stays flat in the window's length.
+// A window's peaks: over all its start seconds, and over those whose clock
+// mix is not 0 (at those, every name draws the same delay).
+struct window_plan {
+    peak_stats all;
+    peak_stats without_mix_zero;
+    std::vector<int64_t> mix_zero_starts;
+    uint32_t distinct_mixes = 0; // each planned once, however often it comes
+    // With slices asked for: the worst peak of each run of slice_seconds start
+    // seconds, in order (the last run may be shorter).
+    std::vector<uint32_t> slice_peaks;
+    int64_t slice_seconds = 0;
+};
+
+// Plans every start second from start to start + length - 1, on up to
+// threads threads (fewer if the system will not start them), and the worst
+// peak of each of about slices runs of start seconds. Start seconds with the
+// same clock mix draw alike, so each mix is planned once: a year costs about
+// what a day does.
 window_plan plan_window(const std::vector<weight_group>& groups, int64_t start, int64_t length,
-                        uint32_t lower, uint32_t upper, unsigned threads);
+                        uint32_t lower, uint32_t upper, unsigned threads, size_t slices = 0);
 
 // A fleet planned for one start second, or for every start second of a window.
 struct fleet_plan {
@@ -46,4 +76,4 @@ struct fleet_plan {
 
 // Plans the groups over length start seconds from start.
 fleet_plan plan_fleet(std::vector<weight_group> groups, uint32_t lower, uint32_t upper, int64_t start,
-                      int64_t length, unsigned threads);
+                      int64_t length, unsigned threads, size_t slices = 0);

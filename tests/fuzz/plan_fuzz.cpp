@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,23 +47,34 @@ bool harmless(const std::vector<std::string>& args)
     return true;
 }
 
+// Reads the list in every format; a list that reads always gives the names
+// the command would take.
 void check_names(std::string_view list)
 {
-    std::istringstream in{std::string(list)};
-    const fleet f = read_fleet(in);
-    require(f.names.size() == f.weights.size(), "a weight per name");
-    size_t lines = 0;
-    for (char c : list)
-        lines += c == '\n' ? 1 : 0;
-    if (!list.empty() && list.back() != '\n')
-        ++lines;
-    require(f.names.size() + f.blank == lines, "every line a name or a blank");
-    require(f.cut <= f.names.size(), "cut names are names");
-    for (size_t i = 0; i < f.names.size(); ++i) {
-        const std::string& name = f.names[i];
-        require(name.size() <= 15, "names of at most 15 bytes");
-        require(name.find('\0') == std::string::npos, "no zero byte inside a name");
-        require(f.weights[i] == name_weight(name.c_str()), "the command's weight");
+    for (const bool csv : {false, true}) {
+        FILE* in = fmemopen(const_cast<char*>(list.data()), list.size(), "rb");
+        if (list.empty() || in == nullptr) {
+            if (in != nullptr)
+                std::fclose(in);
+            return;
+        }
+        list_format format;
+        format.csv = csv;
+        format.column = "1";
+        format.model = csv ? name_model::windows_computer : name_model::argument;
+        fleet f;
+        std::string error;
+        const bool read = read_fleet(in, "list", format, f, error);
+        std::fclose(in);
+        require(read || !error.empty(), "a reason for a list that does not read");
+        require(f.names.size() == f.weights.size(), "a weight per name");
+        require(f.cut <= f.names.size(), "cut names are names");
+        for (size_t i = 0; i < f.names.size(); ++i) {
+            const std::string_view name = name_text(f.names[i]);
+            require(name.size() <= 15, "names of at most 15 bytes");
+            require(f.weights[i] == name_weight(f.names[i].bytes), "the command's weight");
+            require(name.empty() || (name.front() != ' ' && name.back() != ' '), "names are trimmed");
+        }
     }
 }
 
@@ -101,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plan_request request;
     const options_outcome outcome =
         read_options(static_cast<int>(args.size()), argv.data(), request, sink, sink);
-    std::istringstream in{std::string(names)};
-    fleet f = read_fleet(in);
-    if (outcome == options_outcome::plan && !f.names.empty()) {
+    fleet f;
+    for (const char* name : {"WS-0042", "A", "ws-1243", "ws-1324"})
+        add_name_line(f, name);
+    if (outcome == options_outcome::plan) {
         require(request.lower <= request.upper, "ordered bounds");
         require(request.window >= 1, "a window of at least one second");
         const fleet_plan plan = plan_fleet(group_by_weight(f.weights), request.lower, request.upper,

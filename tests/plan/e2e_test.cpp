@@ -109,11 +109,15 @@ TEST(PlanSummary, SmallFleetByHand)
     ASSERT_EQ(exit_status(o), 0) << o.errors;
     const std::string expected_head =
         "names planned:       7\n"
+        "  name model:        argument (as stagger's NAME argument, 15 bytes)\n"
         "  cut to 15 bytes:   1\n"
         "  blank lines:       1 skipped\n"
+        "  blanks trimmed:    0\n"
+        "hint: 4 names hold a dot or lower case; plain stagger: try --names linux|windows\n"
         "bounds:              30..90 s (61 seconds)\n"
         "start second:        2023-11-14T22:13:20Z (1700000000)\n"
-        "names that weigh 0:  2  (they wake at or next to the lower bound, every time)\n"
+        "clock mix:           95323 (day 19675 XOR second of the day 80000)\n"
+        "names that weigh 0:  2  (they always wake at 30 s, whatever the time)\n"
         "  A, B\n"
         "distinct weights:    4\n"
         "shared weights:      2 groups, 5 names  (each group always wakes together)\n"
@@ -127,8 +131,8 @@ TEST(PlanSummary, SmallFleetByHand)
     ASSERT_EQ(rows.size(), 16u); // 61 seconds, 4 a row
     EXPECT_EQ(rows[0], "  30-33 s |###########################              2");
     EXPECT_EQ(rows[9], "  66-69 s |######################################## 3");
-    for (const auto& row : rows)
-        EXPECT_LE(row.size(), 80u);
+    for (const auto& line : lines(o.output))
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(PlanSummary, WindowReportsMedianAndWorstStartSecond)
@@ -475,20 +479,31 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
     for (int b = 1; b <= 0xFF; ++b)
         list += static_cast<char>(b); // 0x0A and 0x0D break it into lines
     list += '\n' + std::string(size_t{1} << 20, 'x') + "\n";
-    list += std::string("zero\0byte\n", 10);
     const outcome o = plan({"30", "90", "--csv", "--at", "1700000000"}, list);
     EXPECT_EQ(exit_status(o), 0) << o.errors;
     const auto rows = lines(o.output);
-    // The header, bytes 1-9 and 11-25 (a carriage return inside a name stays,
-    // quoted), the long line and the line cut at its zero byte.
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[1], "\x01\x02\x03\x04\x05\x06\x07\x08\t,240,86");
+    // The header, bytes 1-8 (the tab after them is trimmed) and 11-25 (a
+    // carriage return inside a name stays, quoted), and the long line.
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "\x01\x02\x03\x04\x05\x06\x07\x08,168,87");
     EXPECT_EQ(rows[2], "\"\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\",2170,45");
     EXPECT_EQ(rows[3], "xxxxxxxxxxxxxxx,12600,72");
-    EXPECT_EQ(rows[4], "zero,662,77");
     const outcome summary = plan({"30", "90", "--at", "1700000000"}, list);
     EXPECT_EQ(exit_status(summary), 0);
     EXPECT_NE(summary.output.find("  cut to 15 bytes:   2\n"), std::string::npos) << summary.output;
+    // Control bytes reach the terminal as text, never as themselves: these
+    // names weigh 0, so the summary lists them.
+    const outcome escaped = plan({"30", "90", "--at", "1700000000"}, "\x1b\n\x7f\nA\n");
+    EXPECT_NE(escaped.output.find("\n  \\x1B, \\x7F, A\n"), std::string::npos) << escaped.output;
+    EXPECT_EQ(escaped.output.find_first_of("\x1b\x7f"), std::string::npos);
+    // A zero byte is never part of a names list.
+    const outcome zero =
+        plan({"30", "90", "--csv", "--at", "1700000000"}, list + std::string("zero\0byte\n", 10));
+    EXPECT_EQ(exit_status(zero), 2);
+    EXPECT_EQ(zero.errors,
+              "stagger-plan: cannot read standard input: line 4 holds a zero byte: not a names list "
+              "(or UTF-16 without its byte-order mark)\n");
+    EXPECT_EQ(zero.output, "");
 }
 
 TEST(PlanBadInput, ClosedStandardOutputIsAnError)

@@ -54,15 +54,18 @@ TEST(Summary, WindowShowsTheWorstStartSecondsDelays)
     const fleet f = fleet_of({"A", "B", "C", "WS-0042"});
     const std::string expected =
         "names planned:       4\n"
+        "  name model:        argument (as stagger's NAME argument, 15 bytes)\n"
         "  cut to 15 bytes:   0\n"
         "  blank lines:       0 skipped\n"
+        "  blanks trimmed:    0\n"
         "bounds:              0..100 s (101 seconds)\n"
         "start seconds:       600, from 2023-11-14T22:13:20Z\n"
-        "names that weigh 0:  3  (they wake at or next to the lower bound, every time)\n"
+        "names that weigh 0:  3  (they always wake at 0 s, whatever the time)\n"
         "  A, B, C\n"
         "distinct weights:    2\n"
         "shared weights:      1 groups, 3 names  (each group always wakes together)\n"
         "  weight 0, 3 names: A, B, C\n"
+        "mix-0 seconds:       none in this window\n"
         "peak load:           median 3, worst 4 machines in one second (ideal 1)\n"
         "worst start second:  2023-11-14T22:13:48Z (1700000028)\n"
         "distinct delays:     1 at the worst start second\n"
@@ -87,7 +90,7 @@ TEST(Summary, LongGroupListsAreCutWithACount)
     const std::string text =
         text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
     const std::string expected =
-        "names that weigh 0:  30  (they wake at or next to the lower bound, every time)\n"
+        "names that weigh 0:  30  (they always wake at 30 s, whatever the time)\n"
         "  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, and 8 more\n"
         "distinct weights:    13\n"
         "shared weights:      13 groups, 54 names  (each group always wakes together)\n"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,26 +48,67 @@ TEST(WakeUps, SmallFleetByHand)
     EXPECT_EQ(wake_ups(group_by_weight(f.weights), 1700000000, 0, 0xFFFFFFFFu)[0], 3u);
 }
 
-// The same plan, the slow way: every name drawn through the command's own path.
-window_plan brute_force(const fleet& f, int64_t start, int64_t length, uint32_t lower, uint32_t upper)
+// The statistics of a list of peaks, the slow way.
+peak_stats stats_of(std::vector<std::pair<uint32_t, int64_t>> peaks)
 {
-    std::vector<uint32_t> peaks;
+    peak_stats stats;
+    stats.seconds = peaks.size();
+    if (peaks.empty())
+        return stats;
+    stats.worst_start = peaks.front().second;
+    for (const auto& [peak, t] : peaks)
+        if (peak > stats.worst) {
+            stats.worst = peak;
+            stats.worst_start = t;
+        }
+    std::sort(peaks.begin(), peaks.end());
+    stats.median = peaks[(peaks.size() - 1) / 2].first;
+    stats.p99 = peaks[(peaks.size() * 99 + 99) / 100 - 1].first;
+    return stats;
+}
+
+// The same plan, the slow way: every name drawn through the command's own
+// path at every start second.
+window_plan brute_force(const fleet& f, int64_t start, int64_t length, uint32_t lower, uint32_t upper,
+                        size_t slices)
+{
+    std::vector<std::pair<uint32_t, int64_t>> all, usual;
     window_plan plan;
+    if (slices > 0) {
+        plan.slice_seconds = (length + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
+        plan.slice_peaks.assign(static_cast<size_t>((length + plan.slice_seconds - 1) / plan.slice_seconds),
+                                0);
+    }
     for (int64_t t = start; t < start + length; ++t) {
         std::vector<uint32_t> count(size_t{max_offset} + 1, 0);
         planned_reading = clock_reading(t);
         uint32_t peak = 0;
         for (const auto& name : f.names)
-            peak = std::max(peak, ++count[draw_delay(name.c_str(), lower, upper, planned_clock) - lower]);
-        peaks.push_back(peak);
-        if (peak > plan.worst_peak) {
-            plan.worst_peak = peak;
-            plan.worst_start = t;
+            peak = std::max(peak, ++count[draw_delay(name.bytes, lower, upper, planned_clock) - lower]);
+        all.emplace_back(peak, t);
+        if (clock_mix(planned_reading, planned_reading) == 0)
+            plan.mix_zero_starts.push_back(t);
+        else
+            usual.emplace_back(peak, t);
+        if (slices > 0) {
+            uint32_t& worst = plan.slice_peaks[static_cast<size_t>((t - start) / plan.slice_seconds)];
+            worst = std::max(worst, peak);
         }
     }
-    std::sort(peaks.begin(), peaks.end());
-    plan.median_peak = peaks[static_cast<size_t>((length - 1) / 2)];
+    plan.all = stats_of(all);
+    plan.without_mix_zero = stats_of(usual);
     return plan;
+}
+
+void expect_same_stats(const peak_stats& got, const peak_stats& want, const std::string& where)
+{
+    EXPECT_EQ(got.seconds, want.seconds) << where;
+    EXPECT_EQ(got.median, want.median) << where;
+    EXPECT_EQ(got.p99, want.p99) << where;
+    EXPECT_EQ(got.worst, want.worst) << where;
+    if (want.seconds > 0) {
+        EXPECT_EQ(got.worst_start, want.worst_start) << where;
+    }
 }
 
 TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
@@ -82,20 +124,40 @@ TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
         int64_t length;
         uint32_t lower;
         uint32_t upper;
+        size_t slices;
     } cases[] = {
-        {1700000000, 1, 30, 90},        {1700000000, 1500, 30, 90},
-        {86400 * 3 - 700, 1400, 0, 59},                              // across midnight
-        {1799999000, 1000, 60, 600},    {2147483000, 1300, 0, 3600}, // across the 32-bit clock's wrap
+        {1700000000, 1, 30, 90, 0},
+        {1700000000, 1500, 30, 90, 0},
+        {86400 * 3 - 700, 1400, 0, 59, 7},      // across midnight
+        {1799999000, 1000, 60, 600, 1000},      // a slice a second
+        {2147483000, 1300, 0, 3600, 9},         // across the 32-bit clock's wrap
+        {1797745607 - 600, 1200, 30, 90, 1500}, // the daily second whose mix is 0
+        {-86400 - 500, 1000, 0, 100, 3},        // readings before 1970: mixes above 17 bits
+        {4294967296 - 300, 600, 0, 131076, 0},  // where the clock wraps to 0, widest range
     };
     for (const auto& c : cases) {
-        const window_plan expected = brute_force(f, c.start, c.length, c.lower, c.upper);
+        const window_plan expected = brute_force(f, c.start, c.length, c.lower, c.upper, c.slices);
         for (const unsigned threads : {1u, 3u, 8u}) {
-            const window_plan plan = plan_window(groups, c.start, c.length, c.lower, c.upper, threads);
-            EXPECT_EQ(plan.median_peak, expected.median_peak) << c.start << " on " << threads;
-            EXPECT_EQ(plan.worst_peak, expected.worst_peak) << c.start << " on " << threads;
-            EXPECT_EQ(plan.worst_start, expected.worst_start) << c.start << " on " << threads;
+            const window_plan plan =
+                plan_window(groups, c.start, c.length, c.lower, c.upper, threads, c.slices);
+            const std::string where = std::to_string(c.start) + " on " + std::to_string(threads) + " threads";
+            expect_same_stats(plan.all, expected.all, where);
+            expect_same_stats(plan.without_mix_zero, expected.without_mix_zero, where + ", mix 0 aside");
+            EXPECT_EQ(plan.mix_zero_starts, expected.mix_zero_starts) << where;
+            EXPECT_EQ(plan.slice_seconds, expected.slice_seconds) << where;
+            EXPECT_EQ(plan.slice_peaks, expected.slice_peaks) << where;
         }
     }
+}
+
+TEST(PlanWindow, EachMixIsPlannedOnce)
+{
+    fleet f;
+    add_name_line(f, "WS-0042");
+    // A day has a different mix at every second; a year has few more than a day.
+    EXPECT_EQ(plan_window(group_by_weight(f.weights), 1797724800, 86400, 30, 90, 2).distinct_mixes, 86400u);
+    EXPECT_LE(plan_window(group_by_weight(f.weights), 1797724800, 365 * 86400, 30, 90, 2).distinct_mixes,
+              131072u);
 }
 
 TEST(PlanWindow, EarliestStartSecondWinsAcrossSlices)
@@ -112,12 +174,12 @@ TEST(PlanWindow, EarliestStartSecondWinsAcrossSlices)
     for (const unsigned threads : {1u, 2u, 8u}) {
         const window_plan all_zero =
             plan_window(group_by_weight(zero.weights), 1700000000, 4096, 0, 100, threads);
-        EXPECT_EQ(all_zero.worst_peak, 3u);
-        EXPECT_EQ(all_zero.worst_start, 1700000000) << threads << " threads";
+        EXPECT_EQ(all_zero.all.worst, 3u);
+        EXPECT_EQ(all_zero.all.worst_start, 1700000000) << threads << " threads";
         const window_plan plan =
             plan_window(group_by_weight(mixed.weights), 1700000000, 86400, 0, 100, threads);
-        EXPECT_EQ(plan.worst_peak, 4u);
-        EXPECT_EQ(plan.worst_start, 1700000028) << threads << " threads";
+        EXPECT_EQ(plan.all.worst, 4u);
+        EXPECT_EQ(plan.all.worst_start, 1700000028) << threads << " threads";
     }
 }
 

@@ -1,0 +1,24 @@
+#include "ranges.h"
+
+#include <algorithm>
+
+std::vector<uint32_t> wider_uppers(uint32_t lower, uint32_t upper)
+{
+    const uint64_t last = std::min<uint64_t>(uint64_t{lower} + max_offset, 0xFFFFFFFFu);
+    std::vector<uint32_t> uppers{upper};
+    while (uppers.back() < last) {
+        const uint64_t span = uint64_t{uppers.back()} - lower + 1;
+        const uint64_t wider = std::max(span + 1, (span * 5 + 2) / 4); // a quarter more, rounded
+        uppers.push_back(static_cast<uint32_t>(std::min(last, lower + wider - 1)));
+    }
+    return uppers;
+}
+
+range_table plan_ranges(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
+                        int64_t start, int64_t length, uint32_t max_load, unsigned threads)
+{
+    range_table table{lower, start, length, max_load, {}};
+    for (const uint32_t u : wider_uppers(lower, upper))
+        table.rows.push_back({u, plan_window(groups, start, length, lower, u, threads).all});
+    return table;
+}
