@@ -32,11 +32,15 @@ inline const char* program_under_test(const char* variable, const char* built)
     return path != nullptr && *path != '\0' ? path : built;
 }
 
+// Runs in the child just before the program starts: where a test sets a
+// limit or puts something else on standard input.
+using child_setup = void (*)();
+
 // Starts program with exactly these arguments (argument 0 included, so that
 // it can be left out), an empty environment, and input on standard input;
-// in_child, when given, runs in the child just before the program starts.
+// setup, when given, runs in the child just before the program starts.
 inline child start(const char* program, const std::vector<std::string>& args, output how = output::pipe,
-                   const std::string& input = {}, void (*in_child)() = nullptr)
+                   const std::string& input = {}, child_setup setup = nullptr)
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -68,8 +72,8 @@ inline child start(const char* program, const std::vector<std::string>& args, ou
         for (const int fd : {out[0], out[1], err[0], err[1]})
             if (fd > STDERR_FILENO)
                 close(fd);
-        if (in_child != nullptr)
-            in_child();
+        if (setup != nullptr)
+            setup();
         char* const no_env[] = {nullptr};
         execve(program, argv.data(), no_env);
         _exit(127);
@@ -110,8 +114,9 @@ struct outcome {
     int wait_status = 0;
     std::string output;
     std::string errors;
-    double elapsed = 0; // seconds, from start to exit
-    double cpu = 0;     // seconds of user and system time
+    double elapsed = 0;   // seconds, from start to exit
+    double cpu = 0;       // seconds of user and system time
+    long max_rss_kib = 0; // the most memory it held
 };
 
 inline void drain(int& fd, std::string& into)
@@ -136,15 +141,16 @@ inline outcome finish(child& c)
     while (wait4(c.pid, &o.wait_status, 0, &usage) < 0 && errno == EINTR) {
     }
     o.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.started).count();
+    o.max_rss_kib = usage.ru_maxrss;
     o.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return o;
 }
 
 inline outcome run(const char* program, const std::vector<std::string>& args, output how = output::pipe,
-                   const std::string& input = {}, void (*in_child)() = nullptr)
+                   const std::string& input = {}, child_setup setup = nullptr)
 {
-    child c = start(program, args, how, input, in_child);
+    child c = start(program, args, how, input, setup);
     return finish(c);
 }
 

@@ -147,11 +147,20 @@ void append_peak_line(std::string& svg, const fleet_plan& plan, uint64_t ideal, 
     svg += "\"/>\n";
     const double ideal_y = bottom - chart_height * static_cast<double>(ideal) / most;
     append(svg,
-           "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#4e9a06\" stroke-dasharray=\"6 "
-           "4\"/>\n"
-           "<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\" fill=\"#4e9a06\">ideal %llu</text>\n",
-           chart_left, ideal_y, chart_left + chart_width, ideal_y, chart_left + chart_width, ideal_y - 4,
-           static_cast<unsigned long long>(ideal));
+           "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#4e9a06\" "
+           "stroke-dasharray=\"6 4\"/>\n",
+           chart_left, ideal_y, chart_left + chart_width, ideal_y);
+    // The times between the ends, at the quarters of the window.
+    for (int quarter = 1; quarter < 4; ++quarter) {
+        const double x = chart_left + chart_width * quarter / 4;
+        // Short enough not to run into the next: the time of day, or the day.
+        const std::string when = format_time(plan.start + plan.length * quarter / 4);
+        const std::string time = plan.length <= int64_t{2} * 86400 ? when.substr(11, 5) : when.substr(0, 10);
+        append(svg,
+               "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n"
+               "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
+               x, bottom, x, bottom + 4, x, bottom + 16, time.c_str());
+    }
     const std::string first = format_time(plan.start);
     const std::string last = format_time(plan.start + plan.length - 1);
     append_frame(svg, top, first.c_str(), last.c_str(), "start second (UTC)", most);
@@ -183,8 +192,9 @@ std::string plan_chart_svg(const fleet_plan& plan, size_t names)
                    "Peak load of " + std::to_string(names) + " names over " + std::to_string(plan.length) +
                        " start seconds" + bounds);
     append_heading(svg, 38, 12,
-                   "most machines waking in one second; each point the worst of " +
-                       std::to_string(plan.window.slice_seconds) + " start seconds");
+                   "red: most machines waking in one second, each point the worst of " +
+                       std::to_string(plan.window.slice_seconds) +
+                       " start seconds; green dashes: the ideal, " + std::to_string(ideal));
     append_peak_line(svg, plan, ideal, 50);
     append_heading(svg, 50 + panel_height + 10, 14, wake_ups_title + " (the worst start second)");
     append_histogram(svg, plan.wake_ups, plan.lower, 50 + panel_height + 30);

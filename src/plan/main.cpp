@@ -1,5 +1,6 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
 #include "chart.h"
+#include "cores.h"
 #include "fleet.h"
 #include "options.h"
 #include "platform.h"
@@ -9,13 +10,11 @@
 #include "standard_input.h"
 #include "window.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -74,7 +73,7 @@ int run(int argc, char** argv)
     std::string error;
     if (!read_names(request, names, error))
         return fail(error);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = usable_cores();
     if (request.max_load > 0)
         return finish_output(
             write_range_table(stdout,

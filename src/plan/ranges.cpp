@@ -18,7 +18,9 @@ range_table plan_ranges(const std::vector<weight_group>& groups, uint32_t lower,
                         int64_t start, int64_t length, uint32_t max_load, unsigned threads)
 {
     range_table table{lower, start, length, max_load, {}};
-    for (const uint32_t u : wider_uppers(lower, upper))
-        table.rows.push_back({u, plan_window(groups, start, length, lower, u, threads).all});
+    const std::vector<uint32_t> uppers = wider_uppers(lower, upper);
+    const std::vector<window_plan> plans = plan_window_uppers(groups, start, length, lower, uppers, threads);
+    for (size_t k = 0; k < uppers.size(); ++k)
+        table.rows.push_back({uppers[k], plans[k].all});
     return table;
 }

@@ -298,7 +298,7 @@ bool write_range_table(FILE* out, const range_table& table, bool csv)
     const auto fits = std::find_if(table.rows.begin(), table.rows.end(),
                                    [&](const range_row& row) { return row.stats.p99 <= table.max_load; });
     if (fits == table.rows.end())
-        std::fprintf(out, "no upper bound up to %u keeps the 99th-percentile peak at or below %u machines\n",
+        std::fprintf(out, "no upper bound up to %u keeps the 99th-percentile peak at or below %u\n",
                      table.rows.back().upper, table.max_load);
     else
         std::fprintf(out,

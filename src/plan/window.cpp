@@ -66,45 +66,59 @@ mix_census count_mixes(int64_t start, int64_t length)
     return census;
 }
 
-// The most names waking in one second under one mix. counts comes in and
-// goes out all zero; touched has room for every slot a group can reach.
-uint32_t peak_for_mix(const std::vector<weight_group>& groups, uint32_t mix, uint32_t lower, uint32_t upper,
-                      std::vector<uint32_t>& counts, std::vector<uint32_t>& touched)
+// Scratch space of one thread: counts comes in and goes out all zero, with
+// a slot for every second of the widest range; draws and offsets have one
+// entry a group (there are at most as many groups as weights a 15-byte name
+// can have).
+struct mix_scratch {
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t> draws;
+    std::vector<uint32_t> offsets;
+};
+
+// The most names waking in one second, given each group's draw.
+uint32_t peak_of_draws(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
+                       mix_scratch& s)
 {
+    const size_t n = groups.size();
+    for (size_t i = 0; i < n; ++i)
+        s.offsets[i] = pick_delay(s.draws[i], lower, upper) - lower;
     uint32_t peak = 0;
-    for (const auto& g : groups) {
-        const uint32_t offset = delay_for_mix(g.weight, mix, lower, upper) - lower;
-        if (counts[offset] == 0)
-            touched.push_back(offset);
-        peak = std::max(peak, counts[offset] += g.name_count);
-    }
-    for (const uint32_t offset : touched)
-        counts[offset] = 0;
-    touched.clear();
+    for (size_t i = 0; i < n; ++i)
+        peak = std::max(peak, s.counts[s.offsets[i]] += groups[i].name_count);
+    for (size_t i = 0; i < n; ++i)
+        s.counts[s.offsets[i]] = 0;
     return peak;
 }
 
 // Plans the mixes in chunks taken in turn, until none is left; any number of
 // threads can share the work, and the results do not depend on how many did.
-void plan_mixes(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
-                std::vector<mix_case>& cases, std::atomic<size_t>& next)
+// peaks[i * uppers.size() + k] is the peak of mix i under the k-th upper bound.
+void plan_mixes(const std::vector<weight_group>& groups, uint32_t lower, const std::vector<uint32_t>& uppers,
+                const std::vector<mix_case>& cases, std::vector<uint32_t>& peaks, std::atomic<size_t>& next)
 {
-    const size_t slots = range_slots(lower, upper);
-    std::vector<uint32_t> counts(slots, 0);
-    std::vector<uint32_t> touched;
-    touched.reserve(std::min(slots, groups.size()));
+    mix_scratch s;
+    s.counts.assign(range_slots(lower, *std::max_element(uppers.begin(), uppers.end())), 0);
+    s.draws.resize(groups.size());
+    s.offsets.resize(groups.size());
     const size_t chunk = 64;
     for (size_t from = next.fetch_add(chunk); from < cases.size(); from = next.fetch_add(chunk))
-        for (size_t i = from; i < std::min(from + chunk, cases.size()); ++i)
-            cases[i].peak = peak_for_mix(groups, cases[i].mix, lower, upper, counts, touched);
+        for (size_t i = from; i < std::min(from + chunk, cases.size()); ++i) {
+            for (size_t g = 0; g < groups.size(); ++g)
+                s.draws[g] = first_draw(draw_seed(groups[g].weight, cases[i].mix));
+            for (size_t k = 0; k < uppers.size(); ++k)
+                peaks[i * uppers.size() + k] = peak_of_draws(groups, lower, uppers[k], s);
+        }
 }
 
-void plan_all_mixes(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
-                    std::vector<mix_case>& cases, unsigned threads)
+std::vector<uint32_t> plan_all_mixes(const std::vector<weight_group>& groups, uint32_t lower,
+                                     const std::vector<uint32_t>& uppers, const std::vector<mix_case>& cases,
+                                     unsigned threads)
 {
+    std::vector<uint32_t> peaks(cases.size() * uppers.size());
     std::atomic<size_t> next{0};
-    const auto work = [&] { plan_mixes(groups, lower, upper, cases, next); };
-    const size_t wanted = std::min<size_t>(threads, (cases.size() + 255) / 256);
+    const auto work = [&] { plan_mixes(groups, lower, uppers, cases, peaks, next); };
+    const size_t wanted = std::min<size_t>(threads, (cases.size() * uppers.size() + 255) / 256);
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < wanted; ++i) {
         try {
@@ -116,6 +130,7 @@ void plan_all_mixes(const std::vector<weight_group>& groups, uint32_t lower, uin
     work();
     for (auto& h : helpers)
         h.join();
+    return peaks;
 }
 
 // The statistics of the cases that pass the filter, each weighted by how
@@ -170,23 +185,36 @@ std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t 
     return counts;
 }
 
+std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& groups, int64_t start,
+                                            int64_t length, uint32_t lower,
+                                            const std::vector<uint32_t>& uppers, unsigned threads,
+                                            size_t slices)
+{
+    mix_census census = count_mixes(start, length);
+    const std::vector<uint32_t> peaks =
+        plan_all_mixes(groups, lower, uppers, census.cases, std::max(1u, threads));
+    std::vector<window_plan> plans(uppers.size());
+    for (size_t k = 0; k < uppers.size(); ++k) {
+        for (size_t i = 0; i < census.cases.size(); ++i)
+            census.cases[i].peak = peaks[i * uppers.size() + k];
+        window_plan& plan = plans[k];
+        plan.distinct_mixes = static_cast<uint32_t>(census.cases.size());
+        std::vector<const mix_case*> cases;
+        for (const auto& c : census.cases)
+            cases.push_back(&c);
+        plan.all = stats_of(cases, [](const mix_case&) { return true; });
+        plan.without_mix_zero = stats_of(cases, [](const mix_case& c) { return c.mix != 0; });
+        plan.mix_zero_starts = census.mix_zero_starts;
+        if (slices > 0)
+            slice_window(census, start, length, slices, plan);
+    }
+    return plans;
+}
+
 window_plan plan_window(const std::vector<weight_group>& groups, int64_t start, int64_t length,
                         uint32_t lower, uint32_t upper, unsigned threads, size_t slices)
 {
-    mix_census census = count_mixes(start, length);
-    plan_all_mixes(groups, lower, upper, census.cases, std::max(1u, threads));
-
-    window_plan plan;
-    plan.distinct_mixes = static_cast<uint32_t>(census.cases.size());
-    std::vector<const mix_case*> cases;
-    for (const auto& c : census.cases)
-        cases.push_back(&c);
-    plan.all = stats_of(cases, [](const mix_case&) { return true; });
-    plan.without_mix_zero = stats_of(cases, [](const mix_case& c) { return c.mix != 0; });
-    plan.mix_zero_starts = std::move(census.mix_zero_starts);
-    if (slices > 0)
-        slice_window(census, start, length, slices, plan);
-    return plan;
+    return std::move(plan_window_uppers(groups, start, length, lower, {upper}, threads, slices).front());
 }
 
 fleet_plan plan_fleet(std::vector<weight_group> groups, uint32_t lower, uint32_t upper, int64_t start,

@@ -62,6 +62,13 @@ struct window_plan {
 window_plan plan_window(const std::vector<weight_group>& groups, int64_t start, int64_t length,
                         uint32_t lower, uint32_t upper, unsigned threads, size_t slices = 0);
 
+// The same for several upper bounds at once: each name's draw is the same
+// whatever the bounds, so it is drawn once for all of them.
+std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& groups, int64_t start,
+                                            int64_t length, uint32_t lower,
+                                            const std::vector<uint32_t>& uppers, unsigned threads,
+                                            size_t slices = 0);
+
 // A fleet planned for one start second, or for every start second of a window.
 struct fleet_plan {
     uint32_t lower = 0;

@@ -1,5 +1,8 @@
 #include "chart.h"
 
+#include "utc_time.h"
+#include "window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,6 +55,40 @@ TEST(Histogram, SvgHasOneBarPerBusySecondAndEscapesTheTitle)
     EXPECT_NE(svg.find("<title>30 s: 2</title>"), std::string::npos);
     EXPECT_NE(svg.find("<title>38 s: 1</title>"), std::string::npos);
     EXPECT_NE(svg.find("a &lt;fleet&gt; &amp; &quot;more&quot;"), std::string::npos);
+}
+
+TEST(Histogram, WindowChartDrawsThePeakLoadOverTime)
+{
+    fleet f;
+    for (int i = 0; i < 100; ++i)
+        add_name_line(f, "pc-" + std::to_string(i));
+    // A day from midnight: 1500 slices of 58 seconds, the mix-0 second among them.
+    const fleet_plan plan =
+        plan_fleet(group_by_weight(f.weights), 30, 90, 1797724800, 86400, 2, chart_points);
+    const std::string svg = plan_chart_svg(plan, f.names.size());
+    ASSERT_EQ(plan.window.slice_seconds, 58);
+    const size_t at = svg.find("points=\"", svg.find("<polyline"));
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + 8;
+    const std::string points = svg.substr(from, svg.find('"', from) - from);
+    std::istringstream in(points);
+    size_t count = 0;
+    double highest = 1e9;
+    for (std::string point; in >> point; ++count)
+        highest = std::min(highest, std::stod(point.substr(point.find(',') + 1)));
+    EXPECT_EQ(count, plan.window.slice_peaks.size());
+    EXPECT_LE(count, chart_points);
+    EXPECT_DOUBLE_EQ(highest, 50.0) << "the worst slice reaches the top of the plot";
+    EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "the ideal load";
+    EXPECT_NE(svg.find(">2026-12-20T00:00:00Z<"), std::string::npos);
+    EXPECT_NE(svg.find(">12:00<"), std::string::npos);
+    EXPECT_NE(svg.find(">2026-12-20T23:59:59Z<"), std::string::npos);
+    EXPECT_NE(svg.find("started at " + format_time(plan.shown_start)), std::string::npos)
+        << "the worst second";
+    // One start second has no line to draw.
+    EXPECT_EQ(plan_chart_svg(plan_fleet(group_by_weight(f.weights), 30, 90, 0, 1, 2, chart_points), 100)
+                  .find("<polyline"),
+              std::string::npos);
 }
 
 } // namespace

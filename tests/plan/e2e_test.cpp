@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -250,7 +251,7 @@ mode_t current_umask()
     return mask;
 }
 
-// The file the child reads its standard input from, for in_child.
+// The file the child reads its standard input from, for a child setup.
 std::string standard_input_path;
 void read_standard_input_from_the_path()
 {
@@ -511,6 +512,132 @@ TEST(PlanBadInput, ClosedStandardOutputIsAnError)
     const outcome o = run(plan_path(), {"stagger-plan", "30", "90"}, output::closed, "WS-0042\n");
     EXPECT_EQ(exit_status(o), 2);
     EXPECT_EQ(o.errors.rfind("stagger-plan: cannot write standard output: ", 0), 0u) << o.errors;
+}
+
+} // namespace
+
+namespace {
+
+// What the planner makes of a names list on standard input that cannot be read.
+TEST(PlanInput, StandardInputThatCannotBeReadIsAnError)
+{
+    const struct {
+        const char* what;
+        child_setup setup;
+        const char* message;
+    } cases[] = {
+        {"a directory",
+         [] {
+             const int dir = open("/", O_RDONLY);
+             dup2(dir, STDIN_FILENO);
+         },
+         "stagger-plan: cannot read standard input: Is a directory\n"},
+        {"closed", [] { close(STDIN_FILENO); },
+         "stagger-plan: cannot read standard input: Bad file descriptor\n"},
+        // A terminal nobody types names into: said at once, not waited on
+        // (the alarm ends a run that waits).
+        {"a terminal",
+         [] {
+             alarm(10);
+             const int master = posix_openpt(O_RDWR | O_NOCTTY);
+             if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+                 _exit(126);
+             dup2(open(ptsname(master), O_RDWR | O_NOCTTY), STDIN_FILENO);
+         },
+         "stagger-plan: no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names "
+         "in\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = run(plan_path(), {"stagger-plan", "30", "90"}, output::pipe, "WS-0042\n", c.setup);
+        EXPECT_EQ(exit_status(o), 2) << c.what;
+        EXPECT_EQ(o.errors, c.message) << c.what;
+        EXPECT_EQ(o.output, "") << c.what;
+    }
+}
+
+bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+TEST(PlanInput, ReadErrorPartWayIsAnErrorNotAShortPlan)
+{
+    if (!have_strace()) {
+        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+            FAIL() << "CI runs this test, but strace is missing";
+        GTEST_SKIP() << "strace is missing";
+    }
+    const fs::path names = scratch_dir() / "many-names.txt";
+    {
+        std::ofstream out(names);
+        for (int i = 0; i < 100000; ++i)
+            out << "ws-" << i << "\n";
+    }
+    // The second read of the list fails, as a failing disk's would.
+    const std::string command = "strace -o /dev/null -P " + names.string() +
+                                " -e trace=read -e inject=read:error=EIO:when=2 " + plan_path() +
+                                " 30 90 --at 0 - <" + names.string() + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string said;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        said.append(buffer, got);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_EQ(said, "stagger-plan: cannot read standard input: Input/output error\n");
+    fs::remove_all(names.parent_path());
+}
+
+TEST(PlanInput, ALongLineTakesNoMoreMemoryThanAShortOne)
+{
+    const fs::path dir = scratch_dir();
+    const fs::path small = dir / "small.txt", huge = dir / "one-line.txt";
+    std::ofstream(small) << "WS-0042\n";
+    {
+        std::ofstream out(huge, std::ios::binary);
+        const std::string piece(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            out << piece;
+        out << "\n";
+    }
+    const outcome base = run(plan_path(), {"stagger-plan", "30", "90", "--csv", "--at", "0", small.string()});
+    const outcome o = run(plan_path(), {"stagger-plan", "30", "90", "--csv", "--at", "0", huge.string()});
+    EXPECT_EQ(exit_status(o), 0) << o.errors;
+    EXPECT_EQ(lines(o.output).at(1).rfind("xxxxxxxxxxxxxxx,12600,", 0), 0u) << o.output;
+    // A 64 MB line read whole would show here; its 15 bytes do not.
+    EXPECT_LT(o.max_rss_kib, base.max_rss_kib + 16 * 1024) << "one line of 64 MB";
+    fs::remove_all(dir);
+}
+
+TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
+{
+    std::string fleet;
+    for (int i = 0; i < 3000; ++i)
+        fleet += "pc-" + std::to_string(i * 7919 % 5000) + "\n";
+    const std::vector<std::string> args{"stagger-plan", "30",       "90",   "--at",
+                                        "1700000000",   "--window", "20000"};
+    const outcome all = run(plan_path(), args, output::pipe, fleet);
+    ASSERT_EQ(exit_status(all), 0) << all.errors;
+    // No process or thread more for this user: as nobody if run as root, for
+    // whom the limit does not count.
+    const outcome alone = run(plan_path(), args, output::pipe, fleet, [] {
+        const rlimit none{1, 1};
+        setrlimit(RLIMIT_NPROC, &none);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+    });
+    EXPECT_EQ(exit_status(alone), 0) << alone.errors;
+    EXPECT_EQ(alone.output, all.output);
+}
+
+TEST(PlanOutput, AFullDiskStopsALongListingAtOnce)
+{
+    // A year of rows would take many seconds to format; the first failed
+    // write ends the run.
+    const outcome o =
+        run(plan_path(), {"stagger-plan", "0", "9", "--this-machine", "--at", "0", "--window", "31536000"},
+            output::pipe, "", [] { dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO); });
+    EXPECT_EQ(exit_status(o), 2);
+    EXPECT_EQ(o.errors, "stagger-plan: cannot write standard output: No space left on device\n");
+    EXPECT_LT(o.cpu, 2.0) << "the listing went on after the disk was full";
 }
 
 } // namespace

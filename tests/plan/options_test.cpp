@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,95 @@ TEST(Options, HelpAndVersionStopWithoutError)
         EXPECT_NE(p.out, "") << flag;
         EXPECT_EQ(p.err, "") << flag;
     }
+}
+
+TEST(Options, BoundsAsTheCommandReadsThem)
+{
+    const struct {
+        std::vector<const char*> args;
+        uint32_t lower, upper;
+        const char* warnings;
+    } cases[] = {
+        {{"", "", "-"},
+         0,
+         10,
+         "stagger-plan: MIN '' is not a number; stagger reads it as 10\n"
+         "stagger-plan: MAX '' is not a number; stagger reads it as 0\n"},
+        {{"x", "5"}, 5, 10, "stagger-plan: MIN 'x' is not a number; stagger reads it as 10\n"},
+        {{"0030", "0000000000000000090"}, 30, 90, ""},
+    };
+    for (const auto& c : cases) {
+        const parsed p = parse(c.args);
+        ASSERT_EQ(p.outcome, options_outcome::plan) << p.err;
+        EXPECT_EQ(p.request.lower, c.lower);
+        EXPECT_EQ(p.request.upper, c.upper);
+        EXPECT_EQ(p.err, c.warnings);
+    }
+}
+
+TEST(Options, NewOptionsIntoTheRequest)
+{
+    const parsed csv = parse({"30", "90", "inventory.csv", "--column", "Name", "--names", "windows"});
+    ASSERT_EQ(csv.outcome, options_outcome::plan) << csv.err;
+    EXPECT_TRUE(csv.request.list.csv);
+    EXPECT_EQ(csv.request.list.column, "Name");
+    EXPECT_EQ(csv.request.list.model, name_model::windows_computer);
+    EXPECT_EQ(parse({"30", "90", "--names", "linux"}).request.list.model, name_model::linux_host);
+    EXPECT_EQ(parse({"30", "90", "--names", "argument"}).request.list.model, name_model::argument);
+    EXPECT_FALSE(parse({"30", "90"}).request.list.csv);
+    // --max-load plans a day unless a window is given.
+    const parsed load = parse({"30", "90", "--max-load", "20", "--csv"});
+    ASSERT_EQ(load.outcome, options_outcome::plan) << load.err;
+    EXPECT_EQ(load.request.max_load, 20u);
+    EXPECT_EQ(load.request.window, 86400);
+    EXPECT_EQ(parse({"30", "90", "--max-load", "20", "--window", "600"}).request.window, 600);
+    EXPECT_EQ(parse({"30", "90", "--window", "0000000000060"}).request.window, 60);
+}
+
+TEST(Options, MistakesAreRefusedWithAReason)
+{
+    // A file that exists, given where MAX goes.
+    const std::string fleet = (std::filesystem::temp_directory_path() / "stagger-options-fleet.txt").string();
+    std::fclose(std::fopen(fleet.c_str(), "w"));
+    const struct {
+        std::vector<const char*> args;
+        std::string message;
+    } cases[] = {
+        {{"30", "90", "--svg", ""}, "stagger-plan: --svg is empty: give the chart's file name\n"},
+        {{"30", "90", "--at", ""},
+         "stagger-plan: --at is empty: give whole seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ, or leave it "
+         "out for "
+         "now\n"},
+        {{"30", "90", "--window", ""}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        {{"30", "90", ""}, "stagger-plan: NAMES-FILE is empty: give a file, or - for standard input\n"},
+        {{"30", "90", "--names", ""}, "stagger-plan: --names is empty: give argument, linux or windows\n"},
+        {{"30", "90", "--column", ""},
+         "stagger-plan: --column is empty: give a header name or a column number\n"},
+        {{"30", "90", "--max-load", ""}, "stagger-plan: --max-load is empty: give a number of machines\n"},
+        {{"30", fleet.c_str()},
+         "stagger-plan: MAX '" + fleet +
+             "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + fleet + "\n"},
+        {{"30", "90", "--window", "31536001"},
+         "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--window", "99999999999999999999999"},
+         "stagger-plan: --window 99999999999999999999999 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--window", "1h"}, "stagger-plan: --window '1h' is not a whole number of seconds\n"},
+        {{"30", "90", "--names", "macos"},
+         "stagger-plan: --names 'macos' is not one of argument, linux, windows\n"},
+        {{"30", "90", "--column", "0"}, "stagger-plan: --column 0: columns are counted from 1\n"},
+        {{"30", "90", "--max-load", "0"},
+         "stagger-plan: --max-load '0' is not a number of machines (1 or more)\n"},
+        {{"30", "90", "--max-load", "5", "--svg", "x.svg"},
+         "stagger-plan: --max-load plans a list over many ranges; drop --this-machine and --svg\n"},
+        {{"30", "90", "--this-machine", "--names", "linux"},
+         "stagger-plan: --this-machine plans this machine's own name; drop --names and --column\n"},
+    };
+    for (const auto& c : cases) {
+        const parsed p = parse(c.args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_error) << c.message;
+        EXPECT_EQ(p.err, c.message);
+    }
+    std::remove(fleet.c_str());
 }
 
 } // namespace

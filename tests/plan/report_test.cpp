@@ -133,4 +133,112 @@ TEST(Csv, OneRowPerNameInListOrder)
               "name,weight,delay\nWS-0042,1069,38\nA,0,30\n\"a,b\",240,86\n");
 }
 
+// The daily second at which the clock mix is 0: 2026-12-20T05:46:47Z, day
+// 20807 and second of the day 20807.
+constexpr int64_t mix_zero_second = 1797745607;
+
+std::string between(const std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t a = text.find(from);
+    const size_t b = text.find(to, a);
+    return a == std::string::npos || b == std::string::npos ? text : text.substr(a, b - a);
+}
+
+TEST(Summary, WindowNamesItsMixZeroSecondsAndThePeaksWithoutThem)
+{
+    const fleet f = fleet_of({"WS-0042", "A", "ws-1243", "ws-1324", "pc-17"});
+    const std::string text = text_of(
+        [&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, mix_zero_second - 300, 600)); });
+    EXPECT_EQ(between(text, "mix-0 seconds:", "distinct delays:"),
+              "mix-0 seconds:       1  (every name draws the same delay then)\n"
+              "  2026-12-20T05:46:47Z\n"
+              "peak load:           median 2, worst 5 machines in one second (ideal 1)\n"
+              "  without mix 0:     median 2, worst 3, at 2026-12-20T05:41:54Z\n"
+              "worst start second:  2026-12-20T05:46:47Z (1797745607)\n");
+    // A year has one such second a day: the first few are named.
+    const std::string year = text_of([&](FILE* out) {
+        return write_summary(out, f, plan_of(f, 30, 90, mix_zero_second - 5, 365 * 86400));
+    });
+    EXPECT_EQ(between(year, "mix-0 seconds:", "peak load:"),
+              "mix-0 seconds:       365  (every name draws the same delay then)\n"
+              "  2026-12-20T05:46:47Z, 2026-12-21T05:46:48Z, 2026-12-22T05:46:49Z\n"
+              "  2026-12-23T05:46:50Z, 2026-12-24T05:46:51Z, 2026-12-25T05:46:52Z\n"
+              "  2026-12-26T05:46:53Z, 2026-12-27T05:46:54Z, 2026-12-28T05:46:55Z\n"
+              "  and 356 more, one a day at the second of the day equal to the day number\n");
+}
+
+TEST(Summary, OneStartSecondGivesItsClockMix)
+{
+    const fleet f = fleet_of({"WS-0042", "A"});
+    const struct {
+        int64_t start;
+        const char* line;
+    } cases[] = {
+        {1700000000, "clock mix:           95323 (day 19675 XOR second of the day 80000)\n"},
+        {mix_zero_second,
+         "clock mix:           0 (day 20807 XOR second of the day 20807): every name draws the same delay\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, c.start, 1)); });
+        EXPECT_EQ(between(text, "clock mix:", "names that weigh 0:"), c.line);
+    }
+}
+
+TEST(Summary, SaysHowTheNamesWereRead)
+{
+    fleet windows;
+    windows.model = name_model::windows_computer;
+    for (const char* line : {"ws-1.corp", " Lab-PC-17", "b\xC3\xBCro", "ABCDEFGHIJKLMNOPQ.x"})
+        add_name_line(windows, line);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1));
+                      }),
+                      "names planned:", "bounds:"),
+              "names planned:       4\n"
+              "  name model:        windows (computer name: up to a dot, 15 bytes, upper case)\n"
+              "  cut at a dot:      2\n"
+              "  cut to 15 bytes:   1\n"
+              "  blank lines:       0 skipped\n"
+              "  blanks trimmed:    1\n"
+              "  bytes 0x80-0xFF:   1 names (as given; Windows uses its ANSI code page)\n");
+    const fleet plain = fleet_of({"ws-1.corp", "\"WS-2\",True", "WS-3"});
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, plain, plan_of(plain, 30, 90, 1700000000, 1));
+                      }),
+                      "hint:", "bounds:"),
+              "hint: 2 names hold a dot or lower case; plain stagger: try --names linux|windows\n"
+              "hint: 1 lines hold quotes or commas; for a CSV export, give --column\n");
+    fleet csv = fleet_of({"WS-1"});
+    csv.csv = true;
+    csv.header = {1, "Name", 3};
+    EXPECT_EQ(between(text_of([&](FILE* out) { return write_summary(out, csv, plan_of(csv, 30, 90, 0, 1)); }),
+                      "  CSV column:", "bounds:"),
+              "  CSV column:        \"Name\" (column 2 of 3); the header row is not a name\n"
+              "  cut to 15 bytes:   0\n"
+              "  empty values:      0 skipped\n"
+              "  blanks trimmed:    0\n");
+}
+
+TEST(RangeTable, TextAndCsv)
+{
+    const fleet f = fleet_of({"WS-0042", "A", "ws-1243", "ws-1324", "pc-17"});
+    const auto groups = group_by_weight(f.weights);
+    const range_table table = plan_ranges(groups, 30, 100000, mix_zero_second - 300, 600, 2, 1);
+    EXPECT_EQ(
+        text_of([&](FILE* out) { return write_range_table(out, table, false); }),
+        "peak load for each upper bound, over 600 start seconds from 2026-12-20T05:41:47Z, lower bound 30:\n"
+        "  upper bound   median peak   p99 peak   worst peak\n"
+        "       100000             2          2            5\n"
+        "       124993             2          2            5\n"
+        "       131106             2          2            5\n"
+        "first upper bound with a 99th-percentile peak of at most 2: 100000  (stagger 30 100000)\n");
+    const range_table strict = plan_ranges(groups, 30, 100000, mix_zero_second - 300, 600, 1, 2);
+    EXPECT_EQ(text_of([&](FILE* out) { return write_range_table(out, strict, true); }),
+              "upper,median,p99,worst\n100000,2,2,5\n124993,2,2,5\n131106,2,2,5\n");
+    const std::string verdict = text_of([&](FILE* out) { return write_range_table(out, strict, false); });
+    EXPECT_EQ(verdict.substr(verdict.rfind("no upper")),
+              "no upper bound up to 131106 keeps the 99th-percentile peak at or below 1\n");
+}
+
 } // namespace

@@ -1,0 +1,58 @@
+#include "ranges.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+TEST(WiderUppers, AQuarterWiderEachTimeUpToTheWidestReach)
+{
+    const struct {
+        uint32_t lower, upper;
+        std::vector<uint32_t> first; // the first few
+        uint32_t last;
+    } cases[] = {
+        {30, 90, {90, 105, 124, 148, 178}, 30 + max_offset},
+        {7, 7, {7, 8, 9, 10, 11, 12, 14, 16}, 7 + max_offset},
+        {0, 200000, {200000}, 200000},                          // already wider than any draw reaches
+        {4294967290u, 4294967295u, {4294967295u}, 4294967295u}, // at the top of the clock's range
+        {100, 100 + max_offset - 1, {100 + max_offset - 1, 100 + max_offset}, 100 + max_offset},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> uppers = wider_uppers(c.lower, c.upper);
+        ASSERT_GE(uppers.size(), c.first.size());
+        EXPECT_EQ(std::vector<uint32_t>(uppers.begin(), uppers.begin() + static_cast<long>(c.first.size())),
+                  c.first)
+            << c.lower << ".." << c.upper;
+        EXPECT_EQ(uppers.back(), c.last);
+        for (size_t i = 1; i < uppers.size(); ++i) {
+            EXPECT_GT(uppers[i], uppers[i - 1]);
+            const double before = uppers[i - 1] - c.lower + 1.0, after = uppers[i] - c.lower + 1.0;
+            // Rounded to whole seconds, so small ranges grow by a second at least.
+            if (uppers[i] != c.last) {
+                EXPECT_LE(after, std::max(before + 1, before * 1.25 + 0.5)) << uppers[i];
+            }
+        }
+    }
+}
+
+TEST(PlanRanges, EachRowIsTheWindowPlannedWithThatUpperBound)
+{
+    fleet f;
+    for (int i = 0; i < 200; ++i)
+        add_name_line(f, "pc-" + std::to_string(i * 7919 % 1000));
+    const auto groups = group_by_weight(f.weights);
+    const range_table table = plan_ranges(groups, 30, 40, 1797745607 - 500, 1000, 5, 3);
+    ASSERT_EQ(table.rows.size(), wider_uppers(30, 40).size());
+    for (const auto& row : table.rows) {
+        const window_plan plan = plan_window(groups, 1797745607 - 500, 1000, 30, row.upper, 2);
+        EXPECT_EQ(row.stats.median, plan.all.median) << row.upper;
+        EXPECT_EQ(row.stats.p99, plan.all.p99) << row.upper;
+        EXPECT_EQ(row.stats.worst, plan.all.worst) << row.upper;
+        EXPECT_EQ(row.stats.worst_start, plan.all.worst_start) << row.upper;
+    }
+}
+
+} // namespace
