@@ -180,6 +180,35 @@ options_as_bounds)
     "$wine" "$exe" "/?" 0 A >/dev/null
     check "stagger.exe /? 0 A waits its 0 s and exits 0" 0 $?
     ;;
+names_windows)
+    # A machine whose host name is a DNS name draws from its computer name:
+    # stagger-plan's windows model must give the same delay. The host name is
+    # set in a namespace of its own, with a copy of the prefix whose Wine
+    # server starts there and so takes that name.
+    host=ws-0042-accounting.corp.example
+    if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
+    "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    printf '%s\r\n' "$host" >"$scratch/names.txt"
+    in_namespace() { # command...: runs it as the machine named $host
+        "${own_uts[@]}" sh -c 'hostname "$1" && shift && exec "$@"' sh "$host" env WINEPREFIX="$scratch/prefix" "$@"
+    }
+    computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    echo "Wine's computer name for $host: $computer"
+    check "the computer name: upper case, cut at the dot, then at 15" WS-0042-ACCOUNT "$computer"
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        in_namespace "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
+        pid_announced=$!
+        a=$(announcement announced)
+        [ "$t0" == "$(date +%s)" ] && break
+    done
+    row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
+    echo "stagger.exe said ${a%$'\r'}; the plan's row is $row"
+    check "the plan names the computer name" "WS-0042-ACCOUNT" "${row%%,*}"
+    check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+    ;;
 *)
     echo "unknown case $1" >&2
     exit 2
