@@ -166,10 +166,13 @@ TEST(Wait, RefusedWaitFallsBackToARelativeSleepOrFails)
             FAIL() << "CI runs this test, but strace is missing";
         GTEST_SKIP() << "strace is missing";
     }
+    // A sanitizer's leak check cannot run under strace: it is left out.
+    process::child_environment = {"ASAN_OPTIONS=detect_leaks=0"};
     // A traced run keeps its status where strace may trace at all.
     const outcome probe =
         process::run(strace.c_str(), {"strace", "-f", "-qq", "-o", "/dev/null", command_path(), "0", "0"});
     if (exit_status(probe) != 0) {
+        process::child_environment.clear();
         if (running_in_ci())
             FAIL() << "strace cannot trace here: " << probe.errors;
         GTEST_SKIP() << "strace cannot trace here: " << probe.errors;
@@ -200,6 +203,7 @@ TEST(Wait, RefusedWaitFallsBackToARelativeSleepOrFails)
         else
             EXPECT_LT(o.elapsed, 1.0) << c.injection << ": a failed wait is reported at once";
     }
+    process::child_environment.clear();
 }
 
 TEST(Output, BrokenPipeStillWaitsAndSucceeds)

@@ -36,6 +36,10 @@ inline const char* program_under_test(const char* variable, const char* built)
 // limit or puts something else on standard input.
 using child_setup = void (*)();
 
+// The environment of the programs started: empty, but for what a test puts
+// here for a while.
+inline std::vector<std::string> child_environment;
+
 // Starts program with exactly these arguments (argument 0 included, so that
 // it can be left out), an empty environment, and input on standard input;
 // setup, when given, runs in the child just before the program starts.
@@ -74,8 +78,11 @@ inline child start(const char* program, const std::vector<std::string>& args, ou
                 close(fd);
         if (setup != nullptr)
             setup();
-        char* const no_env[] = {nullptr};
-        execve(program, argv.data(), no_env);
+        std::vector<char*> env;
+        for (const auto& e : child_environment)
+            env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+        execve(program, argv.data(), env.data());
         _exit(127);
     }
     std::fclose(in);

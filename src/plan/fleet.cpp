@@ -162,6 +162,13 @@ std::string listed_headers(const list_reader& r)
 
 bool end_record(list_reader& r, std::string& error)
 {
+    // Windows PowerShell's Export-Csv puts a "#TYPE ..." line above the header.
+    if (r.record == 0 && r.field == 1 && !r.headers.empty() && r.headers.front().rfind("#TYPE", 0) == 0) {
+        r.headers.clear();
+        r.column_seen = false;
+        r.field = 0;
+        return true;
+    }
     if (r.record == 0) {
         r.f.header.columns = r.field;
         if (!r.column_seen) {

@@ -571,7 +571,8 @@ TEST(PlanInput, ReadErrorPartWayIsAnErrorNotAShortPlan)
             out << "ws-" << i << "\n";
     }
     // The second read of the list fails, as a failing disk's would.
-    const std::string command = "strace -o /dev/null -P " + names.string() +
+    // A sanitizer's leak check cannot run under strace: it is left out.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P " + names.string() +
                                 " -e trace=read -e inject=read:error=EIO:when=2 " + plan_path() +
                                 " 30 90 --at 0 - <" + names.string() + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
@@ -617,13 +618,16 @@ TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
     const outcome all = run(plan_path(), args, output::pipe, fleet);
     ASSERT_EQ(exit_status(all), 0) << all.errors;
     // No process or thread more for this user: as nobody if run as root, for
-    // whom the limit does not count.
+    // whom the limit does not count. A sanitizer's leak check needs a thread
+    // of its own at exit, so it is left out here.
+    child_environment = {"ASAN_OPTIONS=detect_leaks=0"};
     const outcome alone = run(plan_path(), args, output::pipe, fleet, [] {
         const rlimit none{1, 1};
         setrlimit(RLIMIT_NPROC, &none);
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
     });
+    child_environment.clear();
     EXPECT_EQ(exit_status(alone), 0) << alone.errors;
     EXPECT_EQ(alone.output, all.output);
 }

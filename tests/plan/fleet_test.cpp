@@ -156,7 +156,9 @@ TEST(FleetReading, NotANamesList)
          "cannot read fleet.txt: line 3 holds a zero byte: not a names list (or UTF-16 without its "
          "byte-order "
          "mark)"},
-        {std::string("W\0S\0-\0001\0\n\0", 12),
+        {std::string("W\0S\0-\0"
+                     "1\0\n\0",
+                     10),
          {},
          "cannot read fleet.txt: line 1 holds a zero byte: not a names list (or UTF-16 without its "
          "byte-order "
@@ -200,6 +202,13 @@ TEST(FleetReading, CsvExports)
          "\"Name\",\"Enabled\"\r\n\"WS-0001\",\"True\"\r\n\"ws-0002\",\"False\"\r\n",
          "name",
          {"WS-0001", "ws-0002"},
+         0,
+         "Name",
+         0},
+        {"Windows PowerShell's type line",
+         "#TYPE Selected.Microsoft.ActiveDirectory.Management.ADComputer\n\"Name\"\n\"WS-0001\"\n",
+         "Name",
+         {"WS-0001"},
          0,
          "Name",
          0},
