@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # stagger-plan on a fleet of 10,000 names over a full day of start seconds,
 # against the plain loop that draws every name at every second, measured in
-# the same run. Figures only: nothing here passes or fails on a number.
+# the same run; a year against a day; the --max-load table; and peak memory
+# for a huge line and a huge list. Figures only: nothing here passes or fails
+# on a number.
 #
 #   bash bench/plan.sh            (MIN=30 MAX=90 WINDOW=86400 NAMES=10000)
 set -euo pipefail
@@ -53,8 +55,33 @@ for fleet in named random; do
     awk "BEGIN { printf \"  speed-up on one core:   %.1fx  (target at least 10x)\n  speed-up on all cores:  %.1fx\n\", $t_naive / $t_one, $t_naive / $t_all }"
 done
 
+echo "== a year against a day (random names, all cores)"
+t_day=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window 86400)
+t_year=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window 31536000)
+printf '  %-28s %9s s\n' "--window 86400" "$t_day" "--window 31536000" "$t_year"
+awk "BEGIN { printf \"  year / day:             %.2fx  (target at most 3x)\n\", $t_year / $t_day }"
+
+echo "== the --max-load table over a day (random names, all cores)"
+rows=$("$plan" "$min" "$max" "$work/random.txt" --at "$start" --max-load 10 --csv | tail -n +2 | wc -l)
+t_load=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --max-load 10)
+printf '  %-28s %9s s  (%s upper bounds)\n' "--max-load 10" "$t_load" "$rows"
+
 echo "== peak memory against the window's length (GNU time %M, KiB; random names)"
-for w in 3600 86400 864000; do
+for w in 3600 86400 864000 31536000; do
     kib=$(/usr/bin/time -f %M "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window "$w" 2>&1 >/dev/null | tail -n 1)
     printf '  --window %-8s %8s KiB\n' "$w" "$kib"
+done
+
+echo "== peak memory of huge input (GNU time %M, KiB)"
+big=${BIG_MB:-300}
+head -c "$((big << 20))" /dev/zero | tr '\0' x >"$work/one-line.txt"
+echo >>"$work/one-line.txt"
+kib=$(/usr/bin/time -f %M "$plan" "$min" "$max" "$work/one-line.txt" --at "$start" 2>&1 >/dev/null | tail -n 1)
+printf '  %-28s %8s KiB\n' "one line of $big MB" "$kib"
+rm -f "$work/one-line.txt"
+many=${MANY:-10000000}
+awk -v n="$many" 'BEGIN { for (i = 0; i < n; i++) printf "host-%07d\n", i }' >"$work/many.txt"
+for w in 1 86400; do
+    out=$( { /usr/bin/time -f "%M %e" "$plan" "$min" "$max" "$work/many.txt" --at "$start" --window "$w" >/dev/null; } 2>&1 | tail -n 1)
+    printf '  %-28s %8s KiB in %s s\n' "$many names, --window $w" "${out% *}" "${out#* }"
 done

@@ -67,7 +67,7 @@ mix_census count_mixes(int64_t start, int64_t length)
 }
 
 // Scratch space of one thread: counts comes in and goes out all zero, with
-// a slot for every second of the widest range; draws and offsets have one
+// two slots for every second of the widest range; draws and offsets have one
 // entry a group (there are at most as many groups as weights a 15-byte name
 // can have).
 struct mix_scratch {
@@ -84,6 +84,26 @@ uint32_t peak_of_draws(const std::vector<weight_group>& groups, uint32_t lower, 
     for (size_t i = 0; i < n; ++i)
         s.offsets[i] = pick_delay(s.draws[i], lower, upper) - lower;
     uint32_t peak = 0;
+    const size_t slots = std::min(upper - lower, max_offset) + size_t{1};
+    if (slots <= n) {
+        // Fewer seconds than groups: count, then look over the seconds once.
+        // Two sets of counts, taken in turn, keep one sum from waiting on the
+        // one before.
+        uint32_t* even = s.counts.data();
+        uint32_t* odd = even + slots;
+        size_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            even[s.offsets[i]] += groups[i].name_count;
+            odd[s.offsets[i + 1]] += groups[i + 1].name_count;
+        }
+        if (i < n)
+            even[s.offsets[i]] += groups[i].name_count;
+        for (size_t k = 0; k < slots; ++k) {
+            peak = std::max(peak, even[k] + odd[k]);
+            even[k] = odd[k] = 0;
+        }
+        return peak;
+    }
     for (size_t i = 0; i < n; ++i)
         peak = std::max(peak, s.counts[s.offsets[i]] += groups[i].name_count);
     for (size_t i = 0; i < n; ++i)
@@ -98,7 +118,7 @@ void plan_mixes(const std::vector<weight_group>& groups, uint32_t lower, const s
                 const std::vector<mix_case>& cases, std::vector<uint32_t>& peaks, std::atomic<size_t>& next)
 {
     mix_scratch s;
-    s.counts.assign(range_slots(lower, *std::max_element(uppers.begin(), uppers.end())), 0);
+    s.counts.assign(2 * range_slots(lower, *std::max_element(uppers.begin(), uppers.end())), 0);
     s.draws.resize(groups.size());
     s.offsets.resize(groups.size());
     const size_t chunk = 64;
