@@ -130,6 +130,13 @@ plan)
     check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
     "$wine" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null >/dev/null 2>"$scratch/err"
     check "stagger-plan.exe rejects a bad window with status 2" 2 $?
+    # A CSV export as Windows PowerShell writes it: UTF-16 with its mark. The
+    # byte 0x1A in it (the first of U+011A) must not end the list, as it
+    # would in a text-mode read.
+    { printf '\xff\xfe'; printf '"Name","Enabled"\r\n"WS-0042","True"\r\n"\xc4\x9a-PC","True"\r\n' | iconv -f UTF-8 -t UTF-16LE; } >"$scratch/export.csv"
+    want=$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\n\xc4\x9a-PC,496,80\r\n' | od -An -c)
+    "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --column name <"$scratch/export.csv" >"$scratch/out"
+    check "stagger-plan.exe reads a UTF-16 CSV export on standard input, whole" "$want" "$(od -An -c <"$scratch/out")"
     ;;
 plan_svg)
     # The chart file: never the list of names, never a read-only file, devices
