@@ -258,6 +258,18 @@ TEST(FleetReading, CsvExports)
     }
 }
 
+TEST(FleetReading, BlanksInsideANameCountWhereItIsCut)
+{
+    // Trimmed as a whole, then cut: the 15 bytes may end in blanks, as the
+    // command's own cut of such an argument does.
+    const reading r = read_list("  ABCDEFGHIJKLM    xyz  \n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(names_of(r.f), std::vector<std::string>{"ABCDEFGHIJKLM  "});
+    EXPECT_EQ(r.f.weights[0], name_weight("ABCDEFGHIJKLM  "));
+    EXPECT_EQ(r.f.cut, 1u);
+    EXPECT_EQ(r.f.trimmed, 1u);
+}
+
 TEST(FleetReading, AHugeLineKeepsOnlyItsName)
 {
     std::string text = "first\n" + std::string(3 << 20, 'x') + "  \n" + std::string(1 << 20, ' ') + "y" +
