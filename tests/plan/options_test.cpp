@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "scratch_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,17 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::string contents(FILE* f)
-{
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        text.append(buffer, got);
-    std::fclose(f);
-    return text;
-}
 
 struct parsed {
     options_outcome outcome;
@@ -34,8 +25,8 @@ parsed parse(std::vector<const char*> args)
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
     p.outcome = read_options(static_cast<int>(args.size()), args.data(), p.request, out, err);
-    p.out = contents(out);
-    p.err = contents(err);
+    p.out = read_back(out);
+    p.err = read_back(err);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "scratch_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,13 +29,7 @@ template <typename Write> std::string text_of(Write write)
     FILE* f = std::tmpfile();
     EXPECT_NE(f, nullptr);
     EXPECT_TRUE(write(f));
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        text.append(buffer, got);
-    std::fclose(f);
-    return text;
+    return read_back(f);
 }
 
 std::string empty_rows(int from, int to)
