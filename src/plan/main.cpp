@@ -50,6 +50,19 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
     return write_summary(stdout, names, plan);
 }
 
+fleet_plan plan_names(const plan_request& request, const fleet& names)
+{
+    return plan_fleet(group_by_weight(names.weights), request.lower, request.upper, request.start,
+                      plans_a_window(request) ? request.window : 1, usable_cores(),
+                      request.svg_path.empty() ? 0 : chart_points);
+}
+
+range_table plan_ranges(const plan_request& request, const fleet& names)
+{
+    return plan_ranges(group_by_weight(names.weights), request.lower, request.upper, request.start,
+                       request.window, request.max_load, usable_cores());
+}
+
 // A plan cut short by a full disk or a closed pipe must not look complete.
 int finish_output(bool written)
 {
@@ -73,16 +86,9 @@ int run(int argc, char** argv)
     std::string error;
     if (!read_names(request, names, error))
         return fail(error);
-    const unsigned threads = usable_cores();
     if (request.max_load > 0)
-        return finish_output(
-            write_range_table(stdout,
-                              plan_ranges(group_by_weight(names.weights), request.lower, request.upper,
-                                          request.start, request.window, request.max_load, threads),
-                              request.csv));
-    const fleet_plan plan = plan_fleet(group_by_weight(names.weights), request.lower, request.upper,
-                                       request.start, plans_a_window(request) ? request.window : 1, threads,
-                                       request.svg_path.empty() ? 0 : chart_points);
+        return finish_output(write_range_table(stdout, plan_ranges(request, names), request.csv));
+    const fleet_plan plan = plan_names(request, names);
     if (!request.svg_path.empty() &&
         !save_file(request.svg_path, plan_chart_svg(plan, names.names.size()), request.names_path, error))
         return fail("cannot write " + request.svg_path + ": " + error);
