@@ -134,6 +134,12 @@ TEST(FleetReading, EncodingsOfWindowsTools)
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFWS-0001\r\ncaf\xC3\xA9\r\n\xF0\x9F\x98\x80-pc\r\n"},
         {"UTF-16 LE", utf16(text, true)},
         {"UTF-16 BE", utf16(text, false)},
+        // Lists joined with cat or copy a+b: each part's mark starts a line,
+        // and no machine's name begins with one.
+        {"UTF-8 lists joined, each with its mark",
+         "\xEF\xBB\xBFWS-0001\r\ncaf\xC3\xA9\r\n\xEF\xBB\xBF\xF0\x9F\x98\x80-pc\r\n"},
+        {"UTF-16 lists joined, each with its mark",
+         utf16(u"WS-0001\r\ncaf\u00E9\r\n", true) + utf16(u"\U0001F600-pc\r\n", true)},
     };
     for (const auto& c : cases) {
         const reading r = read_list(c.bytes);
@@ -179,6 +185,12 @@ TEST(FleetReading, NotANamesList)
         {"Name\n\"WS-1\nWS-2\n",
          {name_model::argument, true, "Name"},
          "cannot read fleet.txt: the quoted field from line 2 is not closed"},
+        // The headers come from the list: the terminal gets their control
+        // bytes as text, as it does a name's.
+        {"\"Na\x1b]0;owned\x07me\",Enabled\x1b[2J\nWS-1,True\n",
+         {name_model::argument, true, "Host"},
+         "fleet.txt has no column \"Host\"; its header row has \"Na\\x1B]0;owned\\x07me\", "
+         "\"Enabled\\x1B[2J\""},
     };
     for (const auto& c : cases) {
         const reading r = read_list(c.bytes, c.format);
@@ -216,6 +228,13 @@ TEST(FleetReading, CsvExports)
          "Enabled,Name\nTrue,WS-0001\nFalse,WS-0002\n",
          "2",
          {"WS-0001", "WS-0002"},
+         0,
+         "Name",
+         1},
+        {"by number with leading zeros, as --window takes them",
+         "Enabled,Name\nTrue,WS-0001\n",
+         "0000000002",
+         {"WS-0001"},
          0,
          "Name",
          1},
