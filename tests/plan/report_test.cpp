@@ -216,6 +216,29 @@ TEST(Summary, SaysHowTheNamesWereRead)
               "  blanks trimmed:    0\n");
 }
 
+TEST(Summary, EveryLineFitsEightyColumns)
+{
+    // A fleet of host names in lower case, the size of a real one.
+    fleet hosts;
+    for (int i = 0; i < 20000; ++i)
+        add_name_line(hosts, "ws-" + std::to_string(i) + ".corp.example");
+    // A CSV export whose names' column has a long header.
+    fleet csv = fleet_of({"WS-1", "WS-2"});
+    csv.csv = true;
+    csv.header = {0, std::string(200, 'H'), 2};
+    const struct {
+        const char* what;
+        const fleet& names;
+    } cases[] = {{"20000 host names", hosts}, {"a long CSV header", csv}};
+    for (const auto& c : cases) {
+        const std::string text = text_of(
+            [&](FILE* out) { return write_summary(out, c.names, plan_of(c.names, 30, 90, 1700000000, 1)); });
+        size_t from = 0;
+        for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            EXPECT_LE(end - from, 80u) << c.what << ": " << text.substr(from, end - from);
+    }
+}
+
 TEST(RangeTable, TextAndCsv)
 {
     const fleet f = fleet_of({"WS-0042", "A", "ws-1243", "ws-1324", "pc-17"});
