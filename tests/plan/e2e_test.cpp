@@ -404,6 +404,55 @@ TEST(PlanSvg, RunsWritingTheSameChartAtOnceAllSucceed)
     fs::remove_all(scratch_dir());
 }
 
+// A run as nobody when the tests run as root, so that the folder below is
+// closed to it as it is to any user.
+void run_as_nobody_when_root()
+{
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(126);
+}
+
+TEST(PlanSvg, AWritableFileIsWrittenWhereItCannotBeReplaced)
+{
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "closed";
+    fs::create_directories(dir);
+    const fs::path svg = dir / "chart.svg";
+    write_text(svg, "old chart\n");
+    // A web server's folder: the chart file is the user's to write, the folder is not.
+    ASSERT_EQ(chmod(svg.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    std::vector<std::string> args = {"stagger-plan"};
+    args.insert(args.end(), chart_args.begin(), chart_args.end());
+    args.insert(args.end(), {"--svg", svg.string()});
+    const outcome o = run(plan_path(), args, output::pipe, chart_fleet, run_as_nobody_when_root);
+    EXPECT_EQ(exit_status(o), 0) << o.errors;
+    EXPECT_EQ(file_text(svg), chart);
+    chmod(dir.c_str(), 0755);
+    fs::remove_all(scratch_dir());
+}
+
+TEST(PlanSvg, AFileNameAsLongAsTheSystemAllowsIsWritten)
+{
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "long";
+    fs::create_directories(dir);
+    const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const fs::path svg = dir / (std::string(static_cast<size_t>(longest) - 4, 'c') + ".svg");
+    for (const bool exists : {false, true}) {
+        if (exists)
+            write_text(svg, "old chart\n");
+        std::vector<std::string> args = chart_args;
+        args.insert(args.end(), {"--svg", svg.string()});
+        const outcome o = plan(args, chart_fleet);
+        EXPECT_EQ(exit_status(o), 0) << (exists ? "over a file: " : "a new file: ") << o.errors;
+        EXPECT_EQ(file_text(svg), chart);
+        fs::remove(svg);
+    }
+    fs::remove_all(scratch_dir());
+}
+
 TEST(PlanErrors, OneLineAndStatusTwo)
 {
     const struct {
@@ -512,6 +561,16 @@ TEST(PlanBadInput, ClosedStandardOutputIsAnError)
     const outcome o = run(plan_path(), {"stagger-plan", "30", "90"}, output::closed, "WS-0042\n");
     EXPECT_EQ(exit_status(o), 2);
     EXPECT_EQ(o.errors.rfind("stagger-plan: cannot write standard output: ", 0), 0u) << o.errors;
+}
+
+TEST(PlanBadInput, HelpAndVersionThatCannotBeWrittenAreErrors)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const outcome o = run(plan_path(), {"stagger-plan", option}, output::closed);
+        EXPECT_EQ(exit_status(o), 2) << option;
+        EXPECT_EQ(o.errors.rfind("stagger-plan: cannot write standard output: ", 0), 0u)
+            << option << ": " << o.errors;
+    }
 }
 
 } // namespace
