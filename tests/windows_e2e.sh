@@ -167,6 +167,12 @@ plan_svg)
     check "--svg NUL succeeds" 0 $?
     check "with nothing on standard error" "" "$(cat err)"
     check "and the summary after it" 1 "$(grep -c '^names planned: *2' out)"
+    # A chart in the file standard output goes to: the chart, then the summary,
+    # as on Linux; never a summary lost behind a status of 0.
+    "$wine" "$plan_exe" 30 90 names.txt --svg report.txt >report.txt 2>err
+    status=$?
+    check "--svg naming the file standard output writes: the chart, then the summary" "0 1 1" \
+        "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
     for i in 1 2 3 4; do
         "$wine" "$plan_exe" 30 90 names.txt --at 1700000000 --svg chart.svg >"out$i" 2>"err$i" &
     done
