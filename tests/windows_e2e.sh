@@ -168,8 +168,9 @@ plan_svg)
     check "with nothing on standard error" "" "$(cat err)"
     check "and the summary after it" 1 "$(grep -c '^names planned: *2' out)"
     # A chart in the file standard output goes to: the chart, then the summary,
-    # as on Linux; never a summary lost behind a status of 0.
-    "$wine" "$plan_exe" 30 90 names.txt --svg report.txt >report.txt 2>err
+    # as on Linux; never a summary lost behind a status of 0. Redirected by
+    # cmd, as on Windows: Wine cannot tell which file a Unix shell opened.
+    "$wine" cmd /c "$plan_exe 30 90 names.txt --svg report.txt > report.txt" 2>err
     status=$?
     check "--svg naming the file standard output writes: the chart, then the summary" "0 1 1" \
         "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"

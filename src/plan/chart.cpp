@@ -155,7 +155,9 @@ void append_peak_line(std::string& svg, const fleet_plan& plan, uint64_t ideal, 
         const double x = chart_left + chart_width * quarter / 4;
         // Short enough not to run into the next: the time of day, or the day.
         const std::string when = format_time(plan.start + plan.length * quarter / 4);
-        const std::string time = plan.length <= int64_t{2} * 86400 ? when.substr(11, 5) : when.substr(0, 10);
+        const size_t t = when.find('T');
+        const std::string time =
+            plan.length <= int64_t{2} * 86400 ? when.substr(t + 1, 5) : when.substr(0, t);
         append(svg,
                "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n"
                "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",

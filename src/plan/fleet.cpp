@@ -2,6 +2,8 @@
 
 #include "delay.h"
 #include "encoding.h"
+#include "number.h"
+#include "printable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,6 +113,7 @@ struct list_reader {
     std::vector<std::string> headers{}; // the first ones, for a message
     bool column_by_number = false;
     size_t column_number = 0;
+    size_t mark_bytes = 0; // bytes of a byte-order mark at the start of a line so far
     value_reader value{};
 };
 
@@ -153,8 +156,11 @@ void end_header_field(list_reader& r)
 std::string listed_headers(const list_reader& r)
 {
     std::string text;
-    for (const auto& h : r.headers)
-        text += (text.empty() ? "\"" : ", \"") + h + "\"";
+    for (const auto& h : r.headers) {
+        text.append(text.empty() ? "\"" : ", \"");
+        text.append(printable(h));
+        text.append("\"");
+    }
     if (r.f.header.columns > r.headers.size())
         text += ", and " + std::to_string(r.f.header.columns - r.headers.size()) + " more";
     return text;
@@ -172,9 +178,11 @@ bool end_record(list_reader& r, std::string& error)
     if (r.record == 0) {
         r.f.header.columns = r.field;
         if (!r.column_seen) {
-            error = r.source + " has no column " +
-                    (r.column_by_number ? std::to_string(r.column_number) : "\"" + r.format.column + "\"") +
-                    "; its header row has " + listed_headers(r);
+            const std::string column = printable(r.format.column);
+            error = r.source + " has no column ";
+            error.append(r.column_by_number ? column : "\"" + column + "\"");
+            error.append("; its header row has ");
+            error.append(listed_headers(r));
             return false;
         }
     } else if (r.column_seen) {
@@ -238,7 +246,7 @@ bool take_plain_byte(list_reader& r, char c, std::string& error)
     return true;
 }
 
-bool take_byte(list_reader& r, char c, std::string& error)
+bool take_list_byte(list_reader& r, char c, std::string& error)
 {
     if (c == '\0') {
         error = "cannot read " + r.source + ": line " + std::to_string(r.line) +
@@ -270,6 +278,27 @@ bool take_byte(list_reader& r, char c, std::string& error)
     return true;
 }
 
+// The UTF-8 byte-order mark, U+FEFF.
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+
+// A byte of the list. A byte-order mark at the start of a line is dropped:
+// lists joined end to end (cat a.txt b.txt, copy a+b) bring their own marks.
+bool take_byte(list_reader& r, char c, std::string& error)
+{
+    const bool line_start = !r.line_started && !r.in_quotes && !r.held_cr;
+    if (line_start && c == byte_order_mark[r.mark_bytes]) {
+        if (++r.mark_bytes == 3)
+            r.mark_bytes = 0;
+        return true;
+    }
+    // Not a mark after all: what was held back is text.
+    for (size_t i = 0; i < r.mark_bytes; ++i)
+        if (!take_list_byte(r, byte_order_mark[i], error))
+            return false;
+    r.mark_bytes = 0;
+    return take_list_byte(r, c, error);
+}
+
 bool take_text(list_reader& r, const std::string& text, std::string& error)
 {
     for (const char c : text)
@@ -281,6 +310,9 @@ bool take_text(list_reader& r, const std::string& text, std::string& error)
 // The end of the list: the last line needs no line end.
 bool take_end(list_reader& r, std::string& error)
 {
+    for (size_t i = 0; i < r.mark_bytes; ++i)
+        if (!take_list_byte(r, byte_order_mark[i], error))
+            return false;
     if (r.in_quotes) {
         error = "cannot read " + r.source + ": the quoted field from line " + std::to_string(r.quoted_from) +
                 " is not closed";
@@ -292,14 +324,14 @@ bool take_end(list_reader& r, std::string& error)
     return take_plain_byte(r, '\n', error);
 }
 
-bool read_column_number(list_reader& r)
+// A column given by its number, from 1; a number past any header's columns
+// is never found.
+void read_column_number(list_reader& r)
 {
-    const std::string& column = r.format.column;
-    if (column.empty() || column.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    r.column_by_number = true;
-    r.column_number = column.size() > 9 ? 0 : std::stoul(column);
-    return true;
+    uint64_t number = 0;
+    const number_reading read = read_whole_number(r.format.column, uint64_t{1} << 32, number);
+    r.column_by_number = read != number_reading::not_a_number;
+    r.column_number = read == number_reading::ok ? static_cast<size_t>(number) : 0;
 }
 
 } // namespace

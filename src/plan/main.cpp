@@ -78,7 +78,7 @@ int run(int argc, char** argv)
     case options_outcome::plan:
         break;
     case options_outcome::stop_ok:
-        return 0;
+        return finish_output(true); // help or version, which must reach its reader too
     case options_outcome::stop_error:
         return 2;
     }

@@ -98,8 +98,11 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
         return fail(err, "missing bounds: give MIN and MAX, as to stagger");
     if (app.count("MAX") == 0)
         return fail(err, "missing bound: give MAX too, as to stagger");
+    // One bound and a names file: the file went where MAX goes. A name of
+    // digits alone is a bound, even where a file has that name.
     std::error_code ignored;
-    if (!reads_as_number(texts.max.c_str()) && std::filesystem::is_regular_file(texts.max, ignored))
+    const bool digits_alone = texts.max.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits_alone && std::filesystem::is_regular_file(texts.max, ignored))
         return fail(err, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
                              ", write: stagger-plan 0 " + texts.min + " " + texts.max);
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "chart.h"
+#include "printable.h"
 #include "utc_time.h"
 
 #include <algorithm>
@@ -21,23 +22,6 @@ std::string csv_field(std::string_view text)
         quoted += c;
     }
     return quoted + '"';
-}
-
-// A name for the terminal: control bytes are shown, not sent.
-std::string printable(std::string_view text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
 }
 
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
@@ -103,13 +87,25 @@ const char* model_text(name_model model)
     return "argument (as stagger's NAME argument, 15 bytes)";
 }
 
+// The CSV column read, its header cut to fit the line.
+void write_csv_column(FILE* out, const csv_header& header)
+{
+    char where[96];
+    std::snprintf(where, sizeof where, "column %zu of %zu; the header row is not a name", header.column + 1,
+                  header.columns);
+    const size_t room = 80 - std::strlen("  CSV column:        \"\", ") - std::strlen(where);
+    std::string shown = printable(header.name);
+    if (shown.size() > room)
+        shown.replace(room > 3 ? room - 3 : 0, std::string::npos, "...");
+    std::fprintf(out, "  CSV column:        \"%s\", %s\n", shown.c_str(), where);
+}
+
 void write_names_read(FILE* out, const fleet& names)
 {
     std::fprintf(out, "names planned:       %zu\n", names.names.size());
     std::fprintf(out, "  name model:        %s\n", model_text(names.model));
     if (names.csv)
-        std::fprintf(out, "  CSV column:        \"%s\" (column %zu of %zu); the header row is not a name\n",
-                     printable(names.header.name).c_str(), names.header.column + 1, names.header.columns);
+        write_csv_column(out, names.header);
     if (names.model != name_model::argument)
         std::fprintf(out, "  cut at a dot:      %zu\n", names.cut_at_dot);
     std::fprintf(out, "  cut to 15 bytes:   %zu\n", names.cut);
@@ -120,8 +116,7 @@ void write_names_read(FILE* out, const fleet& names)
         std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (as given; Windows uses its ANSI code page)\n",
                      names.high_bytes);
     if (names.model == name_model::argument && names.dotted_or_lower > 0)
-        std::fprintf(out,
-                     "hint: %zu names hold a dot or lower case; plain stagger: try --names linux|windows\n",
+        std::fprintf(out, "hint: %zu dotted or lower-case names; plain stagger: --names linux|windows\n",
                      names.dotted_or_lower);
     if (!names.csv && names.quotes_or_commas > 0)
         std::fprintf(out, "hint: %zu lines hold quotes or commas; for a CSV export, give --column\n",
@@ -132,8 +127,10 @@ void write_clock_mix(FILE* out, int64_t start)
 {
     const int32_t reading = clock_reading(start);
     const uint32_t mix = clock_mix(reading, reading);
-    std::fprintf(out, "clock mix:           %u (day %d XOR second of the day %d)%s\n", mix, reading / 86400,
-                 reading % 86400, mix == 0 ? ": every name draws the same delay" : "");
+    std::fprintf(out, "clock mix:           %u (day %d XOR second of the day %d)\n", mix, reading / 86400,
+                 reading % 86400);
+    if (mix == 0)
+        std::fprintf(out, "  at this second every name draws the same delay\n");
 }
 
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
@@ -289,8 +286,8 @@ bool write_range_table(FILE* out, const range_table& table, bool csv)
             std::fprintf(out, "%u,%u,%u,%u\n", row.upper, row.stats.median, row.stats.p99, row.stats.worst);
         return still_good(out);
     }
-    std::fprintf(out, "peak load for each upper bound, over %lld start seconds from %s, lower bound %u:\n",
-                 static_cast<long long>(table.length), format_time(table.start).c_str(), table.lower);
+    std::fprintf(out, "peak load for each upper bound, lower bound %u,\nover %lld start seconds from %s:\n",
+                 table.lower, static_cast<long long>(table.length), format_time(table.start).c_str());
     std::fprintf(out, "  upper bound   median peak   p99 peak   worst peak\n");
     for (const auto& row : table.rows)
         std::fprintf(out, "  %11u   %11u   %8u   %10u\n", row.upper, row.stats.median, row.stats.p99,
@@ -301,8 +298,7 @@ bool write_range_table(FILE* out, const range_table& table, bool csv)
         std::fprintf(out, "no upper bound up to %u keeps the 99th-percentile peak at or below %u\n",
                      table.rows.back().upper, table.max_load);
     else
-        std::fprintf(out,
-                     "first upper bound with a 99th-percentile peak of at most %u: %u  (stagger %u %u)\n",
+        std::fprintf(out, "first upper bound with a p99 peak of at most %u: %u  (stagger %u %u)\n",
                      table.max_load, fits->upper, table.lower, fits->upper);
     return still_good(out);
 }

@@ -75,10 +75,10 @@ bool write_all(int fd, const std::string& text)
 }
 
 // Writes a device, a pipe or anything else that is not a regular file where
-// it stands: there is no file to replace.
-bool write_in_place(const std::string& path, const std::string& text, std::string& error)
+// it stands: there is no file to replace. A regular file is emptied first.
+bool write_in_place(const std::string& path, const std::string& text, std::string& error, int flags = 0)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -94,20 +94,38 @@ bool write_in_place(const std::string& path, const std::string& text, std::strin
     return written;
 }
 
-// Creates a file of a name no other run uses, next to path; -1 when it cannot.
+// Creates a file of a short name no other run uses in path's folder, so that
+// even a path as long as the system allows has room for it; -1 when it cannot.
 int create_temporary(const std::string& path, std::string& temporary)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     for (long attempt = 0; attempt < 100; ++attempt) {
-        temporary =
-            path + ".partial-" + std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec + attempt);
+        temporary = folder + ".stagger-plan-" + std::to_string(getpid()) + "-" +
+                    std::to_string(now.tv_nsec + attempt) + ".partial";
         // 0666 as any new file, less the umask (or as a default ACL says).
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// When a file cannot be replaced (its folder is not the user's to write, a
+// bind mount pins it), a file that the user may write is written in place,
+// as any program writing to it would; otherwise why says why not.
+bool write_where_it_stands(const std::string& path, const std::string& text, const struct stat* old, int why,
+                           std::string& error)
+{
+    const bool not_replaceable =
+        why == EACCES || why == EPERM || why == EBUSY || why == EXDEV || why == EROFS;
+    if (old == nullptr || !not_replaceable || access(path.c_str(), W_OK) != 0) {
+        error = std::strerror(why);
+        return false;
+    }
+    return write_in_place(path, text, error, O_TRUNC);
 }
 
 // Writes a new file next to path and puts it in path's place, with the
@@ -117,10 +135,8 @@ bool replace_file(const std::string& path, const std::string& text, const struct
 {
     std::string temporary;
     const int fd = create_temporary(path, temporary);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return write_where_it_stands(path, text, old, errno, error);
     bool ok = true;
     if (old != nullptr) {
         // Owner and group where allowed, as cp -p does; the set-user and
@@ -134,14 +150,15 @@ bool replace_file(const std::string& path, const std::string& text, const struct
         ok = false;
         saved = errno;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
+    const bool renamed = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (ok && !renamed)
         saved = errno;
-    }
-    if (!ok) {
+    if (!renamed)
         unlink(temporary.c_str());
+    if (ok && !renamed)
+        return write_where_it_stands(path, text, old, saved, error);
+    if (!ok)
         error = std::strerror(saved);
-    }
     return ok;
 }
 

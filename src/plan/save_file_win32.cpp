@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <windows.h>
@@ -72,6 +73,14 @@ bool is_names_list(const BY_HANDLE_FILE_INFORMATION& target, const std::string& 
     return same;
 }
 
+bool is_standard_output(const BY_HANDLE_FILE_INFORMATION& target)
+{
+    BY_HANDLE_FILE_INFORMATION out{};
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handle, &out) != 0 && same_file(out, target);
+}
+
 bool write_all(HANDLE file, const std::string& text)
 {
     size_t done = 0;
@@ -105,9 +114,12 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
     std::string temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     const DWORD tick = GetTickCount();
+    // A short name in path's folder, so that even the longest path has room for it.
+    const size_t slash = path.find_last_of("\\/:");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     for (DWORD attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary =
-            path + ".partial-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(tick + attempt);
+        temporary = folder + ".stagger-plan-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(tick + attempt) + ".partial";
         file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
@@ -174,6 +186,15 @@ bool save_file(const std::string& path, const std::string& text, const std::stri
                     ? "it is standard input, the list of names; give the chart another name"
                     : "it is the names file; give the chart another name";
         return false;
+    }
+    if (is_standard_output(info)) {
+        // The file standard output writes: the chart goes first, the report
+        // after it, and neither overwrites the other.
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         error = std::strerror(EISDIR);

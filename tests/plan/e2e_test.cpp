@@ -114,7 +114,7 @@ TEST(PlanSummary, SmallFleetByHand)
         "  cut to 15 bytes:   1\n"
         "  blank lines:       1 skipped\n"
         "  blanks trimmed:    0\n"
-        "hint: 4 names hold a dot or lower case; plain stagger: try --names linux|windows\n"
+        "hint: 4 dotted or lower-case names; plain stagger: --names linux|windows\n"
         "bounds:              30..90 s (61 seconds)\n"
         "start second:        2023-11-14T22:13:20Z (1700000000)\n"
         "clock mix:           95323 (day 19675 XOR second of the day 80000)\n"

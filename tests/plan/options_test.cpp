@@ -135,6 +135,9 @@ TEST(Options, MistakesAreRefusedWithAReason)
     // A file that exists, given where MAX goes.
     const std::string fleet = (std::filesystem::temp_directory_path() / "stagger-options-fleet.txt").string();
     std::fclose(std::fopen(fleet.c_str(), "w"));
+    // Such a name starts with digits, but stagger-plan 30 2024-hosts.txt means the file.
+    const std::string dated = "2024-stagger-options-hosts.txt"; // here, so that it starts with digits
+    std::fclose(std::fopen(dated.c_str(), "w"));
     const struct {
         std::vector<const char*> args;
         std::string message;
@@ -150,6 +153,9 @@ TEST(Options, MistakesAreRefusedWithAReason)
         {{"30", "90", "--column", ""},
          "stagger-plan: --column is empty: give a header name or a column number\n"},
         {{"30", "90", "--max-load", ""}, "stagger-plan: --max-load is empty: give a number of machines\n"},
+        {{"30", dated.c_str()},
+         "stagger-plan: MAX '" + dated +
+             "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + dated + "\n"},
         {{"30", fleet.c_str()},
          "stagger-plan: MAX '" + fleet +
              "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + fleet + "\n"},
@@ -174,6 +180,7 @@ TEST(Options, MistakesAreRefusedWithAReason)
         EXPECT_EQ(p.err, c.message);
     }
     std::remove(fleet.c_str());
+    std::remove(dated.c_str());
 }
 
 } // namespace

@@ -171,8 +171,8 @@ TEST(Summary, OneStartSecondGivesItsClockMix)
         const char* line;
     } cases[] = {
         {1700000000, "clock mix:           95323 (day 19675 XOR second of the day 80000)\n"},
-        {mix_zero_second,
-         "clock mix:           0 (day 20807 XOR second of the day 20807): every name draws the same delay\n"},
+        {mix_zero_second, "clock mix:           0 (day 20807 XOR second of the day 20807)\n"
+                          "  at this second every name draws the same delay\n"},
     };
     for (const auto& c : cases) {
         const std::string text =
@@ -203,14 +203,14 @@ TEST(Summary, SaysHowTheNamesWereRead)
                           return write_summary(out, plain, plan_of(plain, 30, 90, 1700000000, 1));
                       }),
                       "hint:", "bounds:"),
-              "hint: 2 names hold a dot or lower case; plain stagger: try --names linux|windows\n"
+              "hint: 2 dotted or lower-case names; plain stagger: --names linux|windows\n"
               "hint: 1 lines hold quotes or commas; for a CSV export, give --column\n");
     fleet csv = fleet_of({"WS-1"});
     csv.csv = true;
     csv.header = {1, "Name", 3};
     EXPECT_EQ(between(text_of([&](FILE* out) { return write_summary(out, csv, plan_of(csv, 30, 90, 0, 1)); }),
                       "  CSV column:", "bounds:"),
-              "  CSV column:        \"Name\" (column 2 of 3); the header row is not a name\n"
+              "  CSV column:        \"Name\", column 2 of 3; the header row is not a name\n"
               "  cut to 15 bytes:   0\n"
               "  empty values:      0 skipped\n"
               "  blanks trimmed:    0\n");
@@ -244,14 +244,14 @@ TEST(RangeTable, TextAndCsv)
     const fleet f = fleet_of({"WS-0042", "A", "ws-1243", "ws-1324", "pc-17"});
     const auto groups = group_by_weight(f.weights);
     const range_table table = plan_ranges(groups, 30, 100000, mix_zero_second - 300, 600, 2, 1);
-    EXPECT_EQ(
-        text_of([&](FILE* out) { return write_range_table(out, table, false); }),
-        "peak load for each upper bound, over 600 start seconds from 2026-12-20T05:41:47Z, lower bound 30:\n"
-        "  upper bound   median peak   p99 peak   worst peak\n"
-        "       100000             2          2            5\n"
-        "       124993             2          2            5\n"
-        "       131106             2          2            5\n"
-        "first upper bound with a 99th-percentile peak of at most 2: 100000  (stagger 30 100000)\n");
+    EXPECT_EQ(text_of([&](FILE* out) { return write_range_table(out, table, false); }),
+              "peak load for each upper bound, lower bound 30,\n"
+              "over 600 start seconds from 2026-12-20T05:41:47Z:\n"
+              "  upper bound   median peak   p99 peak   worst peak\n"
+              "       100000             2          2            5\n"
+              "       124993             2          2            5\n"
+              "       131106             2          2            5\n"
+              "first upper bound with a p99 peak of at most 2: 100000  (stagger 30 100000)\n");
     const range_table strict = plan_ranges(groups, 30, 100000, mix_zero_second - 300, 600, 1, 2);
     EXPECT_EQ(text_of([&](FILE* out) { return write_range_table(out, strict, true); }),
               "upper,median,p99,worst\n100000,2,2,5\n124993,2,2,5\n131106,2,2,5\n");

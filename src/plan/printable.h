@@ -1,0 +1,9 @@
+// Names and headers from a list, made safe to show on a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The text with its control bytes (below 0x20, and 0x7F) written as \xNN, so
+// that a list cannot send control sequences to the terminal.
+std::string printable(std::string_view text);
