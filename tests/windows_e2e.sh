@@ -14,10 +14,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 now() { date +%s.%N; }
 
-# A fault of Wine itself ends the case as such, not as a wrong output.
+# A fault of Wine itself ends the case as such, not as a wrong output. From
+# a command substitution, it ends that, and leaves its word in a file that
+# wine_checked reads.
 wine_failed() {
-    echo "Wine failed: $*"
+    echo "Wine failed: $*" | tee -a "$scratch/wine_failed" >&2
     exit 1
+}
+wine_checked() {
+    [ ! -s "$scratch/wine_failed" ] || exit 1
 }
 [ -f "${WINEPREFIX:?}/system.reg" ] || wine_failed "no Wine prefix at $WINEPREFIX"
 if [ -n "${WINESERVER:-}" ]; then
@@ -30,8 +35,9 @@ fi
 # is reported as one.
 wine_errors() { # stderr-file
     local line
+    [ -f "$1" ] || return 0
     line=$(grep -m 1 -E '^wine: Unhandled|^Unhandled exception' "$1") &&
-        { echo "the program crashed under Wine: $line"; exit 1; }
+        { echo "the program crashed under Wine: $line" | tee -a "$scratch/wine_failed" >&2; exit 1; }
     line=$(grep -m 1 -E '^wine( client error)?:|^wineserver:' "$1") && wine_failed "$line"
     return 0
 }
@@ -63,8 +69,7 @@ await_line() {
     done
 }
 
-# Sets line to the first line that NAME wrote, waiting up to 20 s for it,
-# then stops it.
+# Prints the first line that NAME wrote, waiting up to 20 s for it, then stops it.
 announcement() {
     local name=$1 pid
     eval "pid=\$pid_$name"
@@ -72,7 +77,7 @@ announcement() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     wine_errors "$scratch/$name.err"
-    line=$(head -n 1 "$scratch/$name")
+    head -n 1 "$scratch/$name"
 }
 
 # Starts stagger.exe twice at once, with the arguments before and after --;
@@ -88,8 +93,8 @@ pair() {
         t0=$(date +%s)
         begin first "${first[@]}"
         begin second "${second[@]}"
-        announcement first && a=$line
-        announcement second && b=$line
+        a=$(announcement first) b=$(announcement second)
+        wine_checked
         span="$t0 $(date +%s)"
         [ -x "$native_plan" ] || [ "$t0" == "$(date +%s)" ] && return
     done
@@ -180,7 +185,8 @@ same_draw)
     for _ in 1 2 3 4 5 6 7 8 9 10; do
         t0=$(date +%s)
         begin win 1000 100000 WS-0042
-        announcement win && a=$line
+        a=$(announcement win)
+        wine_checked
         b=$(timeout 1 "$native" 1000 100000 WS-0042)
         span="$t0 $(date +%s)"
         [ -x "$native_plan" ] || [ "$t0" == "$(date +%s)" ] && break
@@ -268,4 +274,5 @@ plan)
     exit 2
     ;;
 esac
+wine_checked
 summary
