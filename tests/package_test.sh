@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds a package from a build tree, unpacks it into a scratch root and runs
 # what it installed:
-#   package_test.sh deb BUILD-DIR VERSION
+#   package_test.sh deb BUILD-DIR VERSION     (LINTIAN: lintian, if installed)
 #   package_test.sh zip BUILD-DIR VERSION     (WINE and WINEPREFIX set)
 set -u
 kind=${1:?} build=${2:?} version=${3:?}
+licence=$(dirname "$0")/../LICENSE
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=check.sh
@@ -25,8 +26,29 @@ deb)
     check "package dependencies" "libc6 libgcc-s1 libstdc++6" \
         "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | xargs)"
     dpkg -x "$deb" "$scratch/root"
-    check "installed files" "usr/bin/stagger usr/bin/stagger-plan usr/share/man/man1/stagger-plan.1.gz usr/share/man/man1/stagger.1.gz" \
+    check "installed files" "usr/bin/stagger usr/bin/stagger-plan usr/share/doc/stagger/changelog.gz usr/share/doc/stagger/copyright usr/share/man/man1/stagger-plan.1.gz usr/share/man/man1/stagger.1.gz" \
         "$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | sort | xargs)"
+    doc=$scratch/root/usr/share/doc/stagger
+    check "copyright file in the machine-readable format" \
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$(head -n 1 "$doc/copyright")"
+    check "copyright file names the licence and its holder" "Copyright: $(sed -n 's/^Copyright (c) //p' "$licence")
+License: Expat" "$(grep -E '^(Copyright|License):' "$doc/copyright")"
+    check "copyright file carries the licence's text" "$(sed '1,/^Copyright/d' "$licence" | sed '1d; s/^$/./; s/^/ /')" \
+        "$(sed '1,/^License:/d' "$doc/copyright")"
+    zcat "$doc/changelog.gz" >"$scratch/changelog"
+    check "changelog is for this version" "$version" "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)"
+    check "changelog is signed by the package's maintainer" "$(dpkg-deb -f "$deb" Maintainer)" \
+        "$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)"
+    if [ -n "${LINTIAN:-}" ]; then
+        # Any error or warning fails; lintian's own notes (I:) do not.
+        "$LINTIAN" --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1
+        status=$?
+        cat "$scratch/lintian"
+        check "lintian reports no error and no warning" "" "$(grep -E '^[EW]: ' "$scratch/lintian")"
+        check "lintian exits 0" 0 "$status"
+    else
+        echo "lintian is not installed: the package is not linted"
+    fi
     check "installed stagger runs" "sleep.. 0 sec." "$("$scratch/root/usr/bin/stagger" 0 0)"
     check "installed stagger-plan has the package's version" "stagger-plan $version" \
         "$("$scratch/root/usr/bin/stagger-plan" --version)"
@@ -41,8 +63,12 @@ zip)
     mkdir "$scratch/root"
     (cd "$scratch/root" && cmake -E tar xf "$zip")
     top=$scratch/root/stagger-$version-win32
-    check "zip contents" "README.txt stagger-plan.exe stagger.exe" "$(cd "$top" && find . -type f | sed 's|^\./||' | sort | xargs)"
-    check "README.txt has CRLF line ends only" 0 "$(grep -c -v $'\r$' "$top/README.txt")"
+    check "zip contents" "LICENSE.txt README.txt stagger-plan.exe stagger.exe" \
+        "$(cd "$top" && find . -type f | sed 's|^\./||' | sort | xargs)"
+    for text in README.txt LICENSE.txt; do
+        check "$text has CRLF line ends only" 0 "$(grep -c -v $'\r$' "$top/$text")"
+    done
+    check "LICENSE.txt is the licence" "$(cat "$licence")" "$(tr -d '\r' <"$top/LICENSE.txt")"
     check "README.txt names the version" 1 "$(grep -c "^stagger $version for Windows" "$top/README.txt")"
     check "unpacked stagger.exe runs" "sleep.. 0 sec."$'\r' "$("${WINE:-wine}" "$top/stagger.exe" 0 0)"
     check "unpacked stagger-plan.exe has the package's version" "stagger-plan $version"$'\r' \

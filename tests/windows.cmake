@@ -7,7 +7,7 @@ if(NOT WINE_PROGRAM)
     return()
 endif()
 
-# The native command, for the check that both builds draw alike.
+# The native command and planner, for the checks that both builds draw alike.
 include(ExternalProject)
 ExternalProject_Add(native_stagger
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -19,19 +19,37 @@ ExternalProject_Add(native_stagger
 add_dependencies(unit_tests native_stagger)
 
 # One Wine prefix in the build tree, made once: Wine's first start is slow.
+# And one Wine server for the whole suite, started persistent once the prefix
+# is ready: a server that stops when its last program ends can be stopping
+# just as the next program starts, which then fails ("wine client error:0:
+# recvmsg: Connection reset by peer").
+find_program(WINESERVER_PROGRAM wineserver)
+if(NOT WINESERVER_PROGRAM)
+    message(FATAL_ERROR "wine is installed but wineserver is not: reinstall wine")
+endif()
 set(wine_env
     WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+    WINESERVER=${WINESERVER_PROGRAM}
     WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml=
     WINE=${WINE_PROGRAM})
-add_test(NAME wine_prefix COMMAND ${WINE_PROGRAM} wineboot --init)
-add_test(NAME wine_stop COMMAND sh -c "wineserver -k || true")
+add_test(NAME wine_prefix COMMAND sh -c [[
+    [ -f "$WINEPREFIX/system.reg" ] || "$WINE" wineboot --init ||
+        { echo "Wine failed: wineboot could not make the prefix $WINEPREFIX"; exit 1; }
+    "$WINESERVER" -k 2>/dev/null
+    "$WINESERVER" -w
+    # The server, and Wine's own services that the first program would
+    # otherwise start, keep whatever output they are given open: none, so
+    # that ctest does not wait for them.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || { echo "Wine failed: the server of $WINEPREFIX did not start"; exit 1; }
+    "$WINE" wineboot </dev/null >/dev/null 2>&1 || { echo "Wine failed: Wine's services did not start"; exit 1; }]])
+add_test(NAME wine_stop COMMAND sh -c [["$WINESERVER" -k || true]])
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_env}")
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${wine_env}")
 
 # The unit tests, run through Wine as the cross-compiling emulator.
 add_test(NAME unit_tests COMMAND unit_tests)
-set(e2e_cases usage announce wait name_cut machine_name same_draw imports options_as_bounds)
+set(e2e_cases usage announce wait name_cut machine_name same_draw imports options_as_bounds resources logon_script)
 set(wine_tests unit_tests)
 if(STAGGER_PLAN)
     add_executable(plan_tests ${plan_test_sources})
@@ -54,4 +72,4 @@ endif()
 set_tests_properties(e2e_wait PROPERTIES RUN_SERIAL TRUE)
 set_tests_properties(${wine_tests} ${e2e_cases} PROPERTIES
     FIXTURES_REQUIRED wine
-    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;OBJDUMP=${CMAKE_OBJDUMP}")
+    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;STAGGER_PLAN_NATIVE=${CMAKE_BINARY_DIR}/native/stagger-plan;STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")

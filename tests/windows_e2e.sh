@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end checks of stagger.exe under Wine, one group per run:
 #   windows_e2e.sh CASE
-# with STAGGER_EXE, STAGGER_NATIVE, WINE, WINEPREFIX and OBJDUMP set.
+# with STAGGER_EXE, STAGGER_NATIVE, WINE, WINEPREFIX and OBJDUMP set; the
+# suite also sets WINESERVER (its persistent server), STAGGER_PLAN_EXE,
+# STAGGER_PLAN_NATIVE, OBJCOPY and STAGGER_VERSION.
 set -u
 exe=${STAGGER_EXE:?} native=${STAGGER_NATIVE:-} wine=${WINE:-wine} objdump=${OBJDUMP:-objdump}
+native_plan=${STAGGER_PLAN_NATIVE:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=check.sh
@@ -11,31 +14,77 @@ trap 'rm -rf "$scratch"' EXIT
 
 now() { date +%s.%N; }
 
+# A fault of Wine itself ends the case as such, not as a wrong output. From
+# a command substitution, it ends that, and leaves its word in a file that
+# wine_checked reads.
+wine_failed() {
+    echo "Wine failed: $*" | tee -a "$scratch/wine_failed" >&2
+    exit 1
+}
+wine_checked() {
+    [ ! -s "$scratch/wine_failed" ] || exit 1
+}
+[ -f "${WINEPREFIX:?}/system.reg" ] || wine_failed "no Wine prefix at $WINEPREFIX"
+if [ -n "${WINESERVER:-}" ]; then
+    # The suite's server runs until the suite ends: "wineserver -w" waits for it.
+    timeout 0.2 "$WINESERVER" -w
+    [ $? -eq 124 ] || wine_failed "the Wine server of $WINEPREFIX is not running"
+fi
+# Reads what Wine wrote on a run's standard error: its own faults (a dead
+# server, a loader that cannot start) fail the case; a crash of the program
+# is reported as one.
+wine_errors() { # stderr-file
+    local line
+    [ -f "$1" ] || return 0
+    line=$(grep -m 1 -E '^wine: Unhandled|^Unhandled exception' "$1") &&
+        { echo "the program crashed under Wine: $line" | tee -a "$scratch/wine_failed" >&2; exit 1; }
+    line=$(grep -m 1 -E '^wine( client error)?:|^wineserver:' "$1") && wine_failed "$line"
+    return 0
+}
+# Runs a Windows program: wine_run OUT ERR PROGRAM ARGUMENTS...; sets status.
+wine_run() {
+    local out=$1 err=$2
+    shift 2
+    "$wine" "$@" >"$out" 2>"$err"
+    status=$?
+    wine_errors "$err"
+}
+
 # Starts the program in the background; its output goes to $scratch/NAME.
 begin() { # name, arguments...
     local name=$1
     shift
-    "$wine" "$exe" "$@" >"$scratch/$name" 2>/dev/null &
+    "$wine" "$exe" "$@" >"$scratch/$name" 2>"$scratch/$name.err" &
     eval "pid_$name=$!"
+}
+
+# Waits up to 20 s for NAME's first line, or until NAME has ended.
+await_line() {
+    local i pid
+    eval "pid=\$pid_$1"
+    for ((i = 0; i < 2000; i++)); do
+        [ -f "$scratch/$1" ] && [ "$(wc -l <"$scratch/$1")" -ge 1 ] && return
+        kill -0 "$pid" 2>/dev/null || return
+        sleep 0.01
+    done
 }
 
 # Prints the first line that NAME wrote, waiting up to 20 s for it, then stops it.
 announcement() {
-    local name=$1 pid i
+    local name=$1 pid
     eval "pid=\$pid_$name"
-    for ((i = 0; i < 200; i++)); do
-        [ "$(wc -l <"$scratch/$name")" -ge 1 ] && break
-        sleep 0.1
-    done
+    await_line "$name"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    wine_errors "$scratch/$name.err"
     head -n 1 "$scratch/$name"
 }
 
-# Starts stagger.exe twice at once, with the arguments before and after --,
-# until both run within one second (ten tries at most); sets a and b to the
-# two announcements.
-same_second_pair() {
+# Starts stagger.exe twice at once, with the arguments before and after --;
+# sets a and b to the two announcements, and span to the first and last
+# second in which they can have drawn. Without the native planner to say
+# what each second draws, both must run in one second (ten tries at most).
+pair() {
     local first=() second=() t0
     while [ "$1" != -- ]; do first+=("$1"); shift; done
     shift
@@ -45,14 +94,40 @@ same_second_pair() {
         begin first "${first[@]}"
         begin second "${second[@]}"
         a=$(announcement first) b=$(announcement second)
-        [ "$t0" == "$(date +%s)" ] && return
+        wine_checked
+        span="$t0 $(date +%s)"
+        [ -x "$native_plan" ] || [ "$t0" == "$(date +%s)" ] && return
     done
+}
+
+# Checks that both announcements are the delay that NAME draws with bounds
+# 1000 and 100000 in a second of span: by the native planner's draw for each
+# of those seconds, so that a busy machine, which stretches Wine's start-up
+# over several seconds, changes nothing; or, without the planner, that the
+# two are the same.
+check_draws() { # description, announcement, announcement, name
+    local description=$1 x=${2%$'\r'} y=${3%$'\r'} name=$4 s planned=""
+    if [ -x "$native_plan" ]; then
+        # shellcheck disable=SC2086
+        for ((s = ${span% *}; s <= ${span#* }; s++)); do
+            planned+=" $(printf '%s\n' "$name" | "$native_plan" 1000 100000 --csv --at "$s" | sed -n '2s/.*,//p')"
+        done
+        for z in "$x" "$y"; do
+            n=${z#sleep.. } verdict="not drawn"
+            n=${n% sec.}
+            [[ $z == "sleep.. $n sec." && " $planned " == *" $n "* ]] && verdict=drawn
+            check "$description: $(printf %q "$z") is what $name draws in a second of $span (${planned# })" \
+                drawn "$verdict"
+        done
+    else
+        check "$description" "$x" "$y"
+    fi
 }
 
 case ${1:?} in
 usage)
-    "$wine" "$exe" >"$scratch/out"
-    check "usage exits 1" 1 $?
+    wine_run "$scratch/out" "$scratch/err" "$exe"
+    check "usage exits 1" 1 $status
     line=$(cat "$scratch/out")
     [[ $line =~ ^Usage:\ \ .*stagger\.exe\ min-sec\ max-sec$'\r'$ ]]
     check "usage line with the invoked name, ends in CRLF: $(printf %q "$line")" 0 $?
@@ -61,8 +136,8 @@ usage)
 announce)
     for bounds in "0 0" "1 1" "9 1 A" "x 0 A"; do
         # shellcheck disable=SC2086
-        "$wine" "$exe" $bounds >"$scratch/out"
-        check "stagger.exe $bounds exits 0" 0 $?
+        wine_run "$scratch/out" "$scratch/err" "$exe" $bounds
+        check "stagger.exe $bounds exits 0" 0 $status
         case $bounds in
         "0 0" | "x 0 A") want='sleep.. 0 sec.\r\n' ;;
         *) want='sleep.. 1 sec.\r\n' ;;
@@ -71,44 +146,52 @@ announce)
     done
     ;;
 wait)
-    # The run can be no shorter than its wait; Wine's own start-up, measured
-    # on the quickest of three runs without a wait, is what it may add.
-    "$wine" "$exe" 0 0 >/dev/null
-    zero=$(for _ in 1 2 3; do
-        t0=$(now); "$wine" "$exe" 0 0 >/dev/null; t1=$(now)
-        awk "BEGIN { print $t1 - $t0 }"
-    done | sort -g | head -n 1)
-    t0=$(now); "$wine" "$exe" 1 1 >/dev/null; t1=$(now)
-    one=$(awk "BEGIN { print $t1 - $t0 }")
-    echo "a one-second run took $one s, a run without a wait $zero s"
-    check "the one-second run lasts at least a second" 1 "$(awk "BEGIN { print ($one >= 1.0) }")"
-    check "and not much more than a second beyond Wine's start-up" 1 "$(awk "BEGIN { print ($one - $zero < 1.6) }")"
+    # A run lasts at least its wait. The wait itself is timed from the
+    # announcement, which comes just before it, to the exit, leaving out
+    # Wine's start-up; on a busy machine the quickest of three runs counts.
+    quickest=
+    for _ in 1 2 3; do
+        t0=$(now)
+        begin one 1 1
+        await_line one
+        t1=$(now)
+        # shellcheck disable=SC2154 # set by begin
+        wait "$pid_one"
+        t2=$(now)
+        wine_errors "$scratch/one.err"
+        run=$(awk "BEGIN { print $t2 - $t0 }") waited=$(awk "BEGIN { print $t2 - $t1 }")
+        echo "a one-second run took $run s, $waited s of it after the announcement"
+        check "the one-second run lasts at least a second" 1 "$(awk "BEGIN { print ($run >= 1.0) }")"
+        quickest=$(printf '%s\n' ${quickest:+"$quickest"} "$waited" | sort -g | head -n 1)
+        [ "$(awk "BEGIN { print ($quickest < 1.5) }")" == 1 ] && break
+    done
+    check "and it ends about a second after the announcement (quickest: $quickest s)" 1 \
+        "$(awk "BEGIN { print ($quickest < 1.5) }")"
     ;;
 name_cut)
     # Wide bounds, so that a different weight would show; the waits are cut short.
-    same_second_pair 1000 100000 ABCDEFGHIJKLMNOPQRST -- 1000 100000 ABCDEFGHIJKLMNO
-    [[ $a == "sleep.. "* ]]
-    check "a long name is announced: $(printf %q "$a")" 0 $?
-    check "only the first 15 characters of the name count" "$b" "$a"
+    pair 1000 100000 ABCDEFGHIJKLMNOPQRST -- 1000 100000 ABCDEFGHIJKLMNO
+    check_draws "only the first 15 characters of the name count" "$a" "$b" ABCDEFGHIJKLMNO
     ;;
 machine_name)
-    name=$("$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    wine_run "$scratch/name" "$scratch/err" cmd /c echo %COMPUTERNAME%
+    name=$(tr -d '\r\n' <"$scratch/name")
     echo "Windows sees the machine name $name"
-    same_second_pair 1000 100000 -- 1000 100000 "$name"
-    [[ $a == "sleep.. "* ]]
-    check "the machine's own name draws: $(printf %q "$a")" 0 $?
-    check "without a name argument, the machine's name is used" "$b" "$a"
+    pair 1000 100000 -- 1000 100000 "$name"
+    check_draws "without a name argument, the machine's name is used" "$a" "$b" "$name"
     ;;
 same_draw)
     [ -x "$native" ] || { echo "no native build at $native"; exit 1; }
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         t0=$(date +%s)
         begin win 1000 100000 WS-0042
         a=$(announcement win)
-        b=$(timeout 0.5 "$native" 1000 100000 WS-0042)
-        [ "$t0" == "$(date +%s)" ] && break
+        wine_checked
+        b=$(timeout 1 "$native" 1000 100000 WS-0042)
+        span="$t0 $(date +%s)"
+        [ -x "$native_plan" ] || [ "$t0" == "$(date +%s)" ] && break
     done
-    check "Windows and Linux draw the same delay in the same second" "$b" "${a%$'\r'}"
+    check_draws "Windows and Linux draw the same delay in the same second" "$a" "$b" WS-0042
     ;;
 imports)
     for program in "$exe" ${STAGGER_PLAN_EXE:+"$STAGGER_PLAN_EXE"}; do
@@ -119,17 +202,72 @@ imports)
             "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
     done
     ;;
+resources)
+    # What Explorer's Details tab shows, from the version resource, and the
+    # manifest that tells Windows how to start the program.
+    version=${STAGGER_VERSION:?}
+    copyright=$(grep '^Copyright (c) ' "$(dirname "$0")/../LICENSE")
+    hex() { od -An -v -tx1 | tr -d ' \n'; }
+    utf16() { printf %s "$1" | iconv -f UTF-8 -t UTF-16LE | hex; }
+    le32() { printf '%08x' "$1" | sed -E 's/(..)(..)(..)(..)/\4\3\2\1/'; }
+    IFS=. read -r major minor patch <<<"$version"
+    for program in "$exe" ${STAGGER_PLAN_EXE:+"$STAGGER_PLAN_EXE"}; do
+        base=$(basename "$program" .exe)
+        headers=$("$objdump" -p "$program")
+        # Type 16 (RT_VERSION) and type 24 (RT_MANIFEST), each resource 1.
+        check "$base.exe has a version resource and a manifest" "0x000010 0x000018" \
+            "$(sed -n 's/^[0-9a-f]\{3\}   Entry: ID: \(0x[0-9a-f]*\),.*/\1/p' <<<"$headers" | xargs)"
+        "${OBJCOPY:?}" -O binary -j .rsrc "$program" "$scratch/rsrc"
+        rsrc=$(hex <"$scratch/rsrc")
+        # VS_FIXEDFILEINFO: its signature and version, then the file's version.
+        fixed=bd04effe00000100$(le32 $((major << 16 | minor)))$(le32 $((patch << 16)))
+        [[ $rsrc == *"$fixed"* ]]
+        check "$base.exe: file version $major.$minor.$patch.0 in the fixed part" 0 $?
+        # Each string: its key in UTF-16, the key's NUL, padding to 4 bytes, the value, its NUL.
+        for pair in "FileVersion=$version" "ProductVersion=$version" "ProductName=stagger" \
+            "OriginalFilename=$base.exe" "LegalCopyright=$copyright"; do
+            key=${pair%%=*} value=${pair#*=}
+            [[ $rsrc =~ $(utf16 "$key")0000(0000)?$(utf16 "$value")0000 ]]
+            check "$base.exe: $key is $value (UTF-16)" 0 $?
+        done
+        [[ $rsrc =~ $(utf16 FileDescription)0000(0000)?(([2-7][0-9a-f]00)+)0000 ]]
+        # Printable ASCII, one UTF-16 unit a character.
+        description=$(printf '%b' "$(sed -E 's/(..)00/\\x\1/g' <<<"${BASH_REMATCH[2]}")")
+        check "$base.exe has a FileDescription: $description" 1 "$([ ${#description} -ge 10 ] && echo 1)"
+        manifest=$(tr -d '\0' <"$scratch/rsrc" | sed -n '/<assembly/,/<\/assembly>/p')
+        check "$base.exe's manifest asks to run as the invoker" 1 \
+            "$(grep -c '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' <<<"$manifest")"
+        check "$base.exe's manifest names Windows Vista, 7, 8, 8.1 and 10/11" \
+            "{e2011457-1546-43c5-a5fe-008deee3d3f0} {35138b9a-5d96-4fbd-8e2d-a2440225f93a} {4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38} {1f676c76-80e1-4239-95bb-83d0f6d0da78} {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" \
+            "$(grep -o 'supportedOS Id="[^"]*"' <<<"$manifest" | sed 's/.*Id="//; s/"$//' | xargs)"
+    done
+    ;;
+logon_script)
+    # A logon script as Windows' cmd.exe runs it, with stagger.exe beside it.
+    mkdir "$scratch/logon"
+    cp "$exe" "$scratch/logon/stagger.exe"
+    printf '%s\r\n' '@echo off' 'stagger.exe 9 1 A > log.txt' 'echo %ERRORLEVEL%' 'type log.txt' \
+        'stagger.exe' 'echo %ERRORLEVEL%' >"$scratch/logon/logon.cmd"
+    cd "$scratch/logon" || exit 1
+    wine_run "$scratch/out" "$scratch/err" cmd /c logon.cmd
+    cd - >/dev/null || exit 1
+    check "the script's output, CRLF lines: status 0, the announcement, the usage line, status 1" \
+        "$(printf '0\r\nsleep.. 1 sec.\r\nUsage:  stagger.exe min-sec max-sec\r\n1\r\n' | od -An -c)" \
+        "$(od -An -c <"$scratch/out")"
+    check "nothing on standard error" "" "$(cat "$scratch/err")"
+    ;;
 plan)
     # A list saved on Windows, read from a file and from standard input.
     printf 'WS-0042\r\nA\r\n' >"$scratch/names.txt"
     want=$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\nA,0,30\r\n' | od -An -c)
-    "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 2023-11-14T22:13:20Z "$(winepath -w "$scratch/names.txt" 2>/dev/null)" >"$scratch/out"
-    check "stagger-plan.exe reads a names file" 0 $?
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 2023-11-14T22:13:20Z \
+        "$(winepath -w "$scratch/names.txt" 2>/dev/null)"
+    check "stagger-plan.exe reads a names file" 0 $status
     check "stagger-plan.exe plans the worked example, CRLF lines" "$want" "$(od -An -c <"$scratch/out")"
-    "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/names.txt" >"$scratch/out"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/names.txt"
     check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
-    "$wine" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null >/dev/null 2>"$scratch/err"
-    check "stagger-plan.exe rejects a bad window with status 2" 2 $?
+    wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null
+    check "stagger-plan.exe rejects a bad window with status 2" 2 $status
     # A CSV export as Windows PowerShell writes it: UTF-16 with its mark. The
     # byte 0x1A in it (the first of U+011A) must not end the list, as it
     # would in a text-mode read.
@@ -228,4 +366,5 @@ names_windows)
     exit 2
     ;;
 esac
+wine_checked
 summary
