@@ -39,6 +39,11 @@ TEST(Encoding, SameTextWhereverThePiecesBreak)
         {"UTF-16 BE", std::string("\xFE\xFF\0a\0\xE9\xD8\x3D\xDE\x00", 10), true,
          "a\xC3\xA9\xF0\x9F\x98\x80"},
         {"UTF-16 LE, three-byte UTF-8", std::string("\xFF\xFE\xAC\x20", 4), true, "\xE2\x82\xAC"},
+        {"UTF-16 LE, the last of two and the first and last of three bytes",
+         std::string("\xFF\xFE\xFF\x07\x00\x08\xFF\xFF", 8), true, "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {"UTF-16 BE, the first and the last code point beyond 16 bits",
+         std::string("\xFE\xFF\xD8\x00\xDC\x00\xDB\xFF\xDF\xFF", 10), true,
+         "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
         {"only a UTF-16 mark", "\xFF\xFE", true, ""},
         {"half a code unit at the end",
          std::string("\xFF\xFE"

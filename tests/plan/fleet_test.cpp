@@ -122,6 +122,40 @@ TEST(FleetReading, CountsForTheSummary)
     EXPECT_EQ(plain.f.dotted_or_lower, 4u); // True is in lower case too
 }
 
+TEST(FleetReading, CountsOfEachValue)
+{
+    const struct {
+        const char* line;
+        name_model model;
+        const char* name;
+        size_t cut, cut_at_dot, trimmed, high_bytes, dotted_or_lower;
+    } cases[] = {
+        // Fifteen bytes before the dot are the whole host name, however long the domain.
+        {"abcdefghijklmno.example", name_model::linux_host, "abcdefghijklmno", 0, 1, 0, 0, 1},
+        {"ABCDEFGHIJKLMNO.corp.example.com", name_model::windows_computer, "ABCDEFGHIJKLMNO", 0, 1, 0, 0, 1},
+        {"ABCDEFGHIJKLMNOP.x", name_model::linux_host, "ABCDEFGHIJKLMNO", 1, 1, 0, 0, 1},
+        {"abcdefghijklmnopq", name_model::linux_host, "abcdefghijklmno", 1, 0, 0, 0, 1},
+        {"zz-top", name_model::windows_computer, "ZZ-TOP", 0, 0, 0, 0, 1},
+        {"WS-1.CORP", name_model::argument, "WS-1.CORP", 0, 0, 0, 0, 1},
+        {"\x80", name_model::windows_computer, "\x80", 0, 0, 0, 1, 0},
+        {"\x7F", name_model::windows_computer, "\x7F", 0, 0, 0, 0, 0},
+        {"\t WS-2 \t", name_model::argument, "WS-2", 0, 0, 1, 0, 0},
+        {"ABCDEFGHIJKLMNO \t ", name_model::argument, "ABCDEFGHIJKLMNO", 0, 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        fleet f;
+        f.model = c.model;
+        add_name_line(f, c.line);
+        ASSERT_EQ(f.names.size(), 1u) << c.line;
+        EXPECT_EQ(name_text(f.names[0]), c.name) << c.line;
+        EXPECT_EQ(f.cut, c.cut) << c.line;
+        EXPECT_EQ(f.cut_at_dot, c.cut_at_dot) << c.line;
+        EXPECT_EQ(f.trimmed, c.trimmed) << c.line;
+        EXPECT_EQ(f.high_bytes, c.high_bytes) << c.line;
+        EXPECT_EQ(f.dotted_or_lower, c.dotted_or_lower) << c.line;
+    }
+}
+
 TEST(FleetReading, EncodingsOfWindowsTools)
 {
     const std::string expected_names[] = {"WS-0001", "caf\xC3\xA9", "\xF0\x9F\x98\x80-pc"};
@@ -191,6 +225,10 @@ TEST(FleetReading, NotANamesList)
          {name_model::argument, true, "Host"},
          "fleet.txt has no column \"Host\"; its header row has \"Na\\x1B]0;owned\\x07me\", "
          "\"Enabled\\x1B[2J\""},
+        {std::string("Name\n\"a\nb\"\nc\0\n", 14),
+         {name_model::argument, true, "Name"},
+         "cannot read fleet.txt: line 4 holds a zero byte: not a names list (or UTF-16 without its "
+         "byte-order mark)"}, // the line break inside quotes counts
     };
     for (const auto& c : cases) {
         const reading r = read_list(c.bytes, c.format);
@@ -256,6 +294,10 @@ TEST(FleetReading, CsvExports)
         {"second column missing in short rows", "Os,Host\nWin,WS-1\nLinux\n", "Host", {"WS-1"}, 1, "Host", 1},
         {"blanks around headers and names", " Name ,x\n  WS-1 ,y\n", "name", {"WS-1"}, 0, "Name", 0},
         {"no line end at the end", "Name\nWS-1", "Name", {"WS-1"}, 0, "Name", 0},
+        {"the first of two columns of that name", "Name,Name\nWS-1,WS-2\n", "Name", {"WS-1"}, 0, "Name", 0},
+        {"a quote inside a value is a quote", "Host\nab\"c\n", "Host", {"ab\"c"}, 0, "Host", 0},
+        {"a header in another case", "Zone,Host\nEU,WS-1\n", "zone", {"EU"}, 0, "Zone", 0},
+        {"blanks around the column asked for", "Name\nWS-1\n", " name ", {"WS-1"}, 0, "Name", 0},
         {"UTF-16 with a byte-order mark",
          utf16(u"Name,Enabled\r\nWS-0001,True\r\n", true),
          "Name",
