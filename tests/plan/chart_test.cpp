@@ -80,6 +80,7 @@ TEST(Histogram, WindowChartDrawsThePeakLoadOverTime)
     EXPECT_LE(count, chart_points);
     EXPECT_DOUBLE_EQ(highest, 50.0) << "the worst slice reaches the top of the plot";
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "the ideal load";
+    EXPECT_NE(svg.find("green dashes: the ideal, 2</text>"), std::string::npos) << "100 names in 61 seconds";
     EXPECT_NE(svg.find(">2026-12-20T00:00:00Z<"), std::string::npos);
     EXPECT_NE(svg.find(">12:00<"), std::string::npos);
     EXPECT_NE(svg.find(">2026-12-20T23:59:59Z<"), std::string::npos);
@@ -89,6 +90,27 @@ TEST(Histogram, WindowChartDrawsThePeakLoadOverTime)
     EXPECT_EQ(plan_chart_svg(plan_fleet(group_by_weight(f.weights), 30, 90, 0, 1, 2, chart_points), 100)
                   .find("<polyline"),
               std::string::npos);
+}
+
+TEST(Histogram, WindowChartNamesTimesOfDayUpToTwoDays)
+{
+    fleet f;
+    add_name_line(f, "WS-0042");
+    const struct {
+        int64_t length;
+        const char* shown;     // a time between the ends
+        const char* not_shown; // what the other choice would show there
+    } cases[] = {
+        {2 * 86400, ">00:00<", ">2026-12-21<"},
+        {2 * 86400 + 1, ">2026-12-21<", ">00:00<"},
+    };
+    for (const auto& c : cases) {
+        const fleet_plan plan =
+            plan_fleet(group_by_weight(f.weights), 30, 90, 1797724800, c.length, 2, chart_points);
+        const std::string svg = plan_chart_svg(plan, f.names.size());
+        EXPECT_NE(svg.find(c.shown), std::string::npos) << c.length;
+        EXPECT_EQ(svg.find(c.not_shown), std::string::npos) << c.length;
+    }
 }
 
 } // namespace

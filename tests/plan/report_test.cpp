@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,59 @@ TEST(Summary, LongGroupListsAreCutWithACount)
     EXPECT_EQ(text.substr(at, expected.size()), expected);
 }
 
+TEST(Summary, WeightsOfALoneZeroAndOfTenGroups)
+{
+    std::vector<std::string> letters, hosts;
+    for (char c = 'a'; c <= 'w'; ++c)
+        letters.emplace_back(1, c); // 23 names of weight 0
+    for (int i = 1; i <= 10; ++i) {
+        const std::string host = (i < 10 ? "host-0" : "host-") + std::to_string(i);
+        hosts.push_back(host);
+        hosts.push_back(host);
+    }
+    const struct {
+        std::vector<std::string> lines;
+        std::string weights;
+    } cases[] = {
+        // A single name of weight 0 is named, but shares its weight with none.
+        {{"A", "WS-0042"},
+         "names that weigh 0:  1  (they always wake at 30 s, whatever the time)\n"
+         "  A\n"
+         "distinct weights:    2\n"
+         "shared weights:      0 groups, 0 names  (each group always wakes together)\n"},
+        // The last name takes the room that a count of the rest would have needed.
+        {letters, "names that weigh 0:  23  (they always wake at 30 s, whatever the time)\n"
+                  "  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w\n"
+                  "distinct weights:    1\n"
+                  "shared weights:      1 groups, 23 names  (each group always wakes together)\n"
+                  "  weight 0, 23 names: a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, and 8 more\n"},
+        // Ten groups are all shown, with no count of more after them.
+        {hosts, "names that weigh 0:  0\n"
+                "distinct weights:    10\n"
+                "shared weights:      10 groups, 20 names  (each group always wakes together)\n"
+                "  weight 1402, 2 names: host-10, host-10\n"
+                "  weight 1403, 2 names: host-01, host-01\n"
+                "  weight 1409, 2 names: host-02, host-02\n"
+                "  weight 1415, 2 names: host-03, host-03\n"
+                "  weight 1421, 2 names: host-04, host-04\n"
+                "  weight 1427, 2 names: host-05, host-05\n"
+                "  weight 1433, 2 names: host-06, host-06\n"
+                "  weight 1439, 2 names: host-07, host-07\n"
+                "  weight 1445, 2 names: host-08, host-08\n"
+                "  weight 1451, 2 names: host-09, host-09\n"},
+    };
+    for (const auto& c : cases) {
+        const fleet f = fleet_of(c.lines);
+        const std::string text =
+            text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+        const size_t from = text.find("names that weigh 0:");
+        const size_t to = text.find("distinct delays:");
+        ASSERT_NE(from, std::string::npos) << text;
+        ASSERT_NE(to, std::string::npos) << text;
+        EXPECT_EQ(text.substr(from, to - from), c.weights);
+    }
+}
+
 TEST(ThisMachine, CsvHeaderAndARowPerStartSecond)
 {
     fleet f;
@@ -151,6 +206,9 @@ TEST(Summary, WindowNamesItsMixZeroSecondsAndThePeaksWithoutThem)
               "peak load:           median 2, worst 5 machines in one second (ideal 1)\n"
               "  without mix 0:     median 2, worst 3, at 2026-12-20T05:41:54Z\n"
               "worst start second:  2026-12-20T05:46:47Z (1797745607)\n");
+    // The details are those of the worst second, when every name draws alike.
+    EXPECT_EQ(between(text, "distinct delays:", "wake-ups by delay"),
+              "distinct delays:     1 at the worst start second\n");
     // A year has one such second a day: the first few are named.
     const std::string year = text_of([&](FILE* out) {
         return write_summary(out, f, plan_of(f, 30, 90, mix_zero_second - 5, 365 * 86400));
@@ -205,7 +263,7 @@ TEST(Summary, SaysHowTheNamesWereRead)
                       "hint:", "bounds:"),
               "hint: 2 dotted or lower-case names; plain stagger: --names linux|windows\n"
               "hint: 1 lines hold quotes or commas; for a CSV export, give --column\n");
-    fleet csv = fleet_of({"WS-1"});
+    fleet csv = fleet_of({"WS,1"}); // a comma in a CSV value is no hint
     csv.csv = true;
     csv.header = {1, "Name", 3};
     EXPECT_EQ(between(text_of([&](FILE* out) { return write_summary(out, csv, plan_of(csv, 30, 90, 0, 1)); }),
@@ -237,6 +295,34 @@ TEST(Summary, EveryLineFitsEightyColumns)
         for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
             EXPECT_LE(end - from, 80u) << c.what << ": " << text.substr(from, end - from);
     }
+}
+
+TEST(Reports, AFailedWriteIsReported)
+{
+    // A stream open for reading only: every write to it fails.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "stagger-report-read-only.txt").string();
+    std::fclose(std::fopen(path.c_str(), "w"));
+    const fleet f = fleet_of({"WS-0042", "A"});
+    const fleet_plan plan = plan_of(f, 30, 90, 1700000000, 1);
+    const range_table table = plan_ranges(group_by_weight(f.weights), 30, 90, 1700000000, 60, 1, 1);
+    const struct {
+        const char* what;
+        std::function<bool(FILE*)> write;
+    } cases[] = {
+        {"summary", [&](FILE* out) { return write_summary(out, f, plan); }},
+        {"CSV", [&](FILE* out) { return write_csv(out, f, plan); }},
+        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, 3, false); }},
+        {"range table", [&](FILE* out) { return write_range_table(out, table, false); }},
+        {"range table as CSV", [&](FILE* out) { return write_range_table(out, table, true); }},
+    };
+    for (const auto& c : cases) {
+        FILE* read_only = std::fopen(path.c_str(), "r");
+        ASSERT_NE(read_only, nullptr);
+        EXPECT_FALSE(c.write(read_only)) << c.what;
+        std::fclose(read_only);
+    }
+    std::remove(path.c_str());
 }
 
 TEST(RangeTable, TextAndCsv)

@@ -183,4 +183,44 @@ TEST(PlanWindow, EarliestStartSecondWinsAcrossSlices)
     }
 }
 
+TEST(PlanWindow, NarrowRangesCountEveryGroup)
+{
+    // Three weights in one, two or three seconds: every group lands in a
+    // second, the last of an odd number of groups too.
+    fleet f;
+    for (const char* name : {"A", "WS-0042", "ws-1243"})
+        add_name_line(f, name);
+    const auto groups = group_by_weight(f.weights);
+    ASSERT_EQ(groups.size(), 3u);
+    const uint32_t ranges[][2] = {{0, 0}, {0, 1}, {5, 6}, {0, 2}, {4294967295u, 4294967295u}};
+    for (const auto& r : ranges) {
+        const window_plan expected = brute_force(f, 1700000000, 300, r[0], r[1], 0);
+        const window_plan plan = plan_window(groups, 1700000000, 300, r[0], r[1], 2);
+        const std::string where = std::to_string(r[0]) + ".." + std::to_string(r[1]);
+        expect_same_stats(plan.all, expected.all, where);
+        if (r[0] == r[1]) {
+            EXPECT_EQ(plan.all.worst, 3u) << where;
+            EXPECT_EQ(plan.all.median, 3u) << where;
+        }
+    }
+}
+
+TEST(PlanFleet, TwoStartSecondsAreAWindowWithTheLowerMedian)
+{
+    // A weighs 0 and draws 0 s at any time; WS-0042 draws 26 s at 1700000027
+    // and 0 s at 1700000028: peaks of 1 and 2, whose median is the lower.
+    fleet f;
+    for (const char* name : {"A", "WS-0042"})
+        add_name_line(f, name);
+    const fleet_plan plan = plan_fleet(group_by_weight(f.weights), 0, 100, 1700000027, 2, 2, 0);
+    EXPECT_EQ(plan.window.all.seconds, 2u);
+    EXPECT_EQ(plan.window.all.median, 1u);
+    EXPECT_EQ(plan.window.all.p99, 2u);
+    EXPECT_EQ(plan.window.all.worst, 2u);
+    EXPECT_EQ(plan.window.all.worst_start, 1700000028);
+    EXPECT_EQ(plan.shown_start, 1700000028);
+    ASSERT_EQ(plan.wake_ups.size(), 101u);
+    EXPECT_EQ(plan.wake_ups[0], 2u);
+}
+
 } // namespace
