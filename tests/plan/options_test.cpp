@@ -171,6 +171,8 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "stagger-plan: --max-load '0' is not a number of machines (1 or more)\n"},
         {{"30", "90", "--max-load", "5", "--svg", "x.svg"},
          "stagger-plan: --max-load plans a list over many ranges; drop --this-machine and --svg\n"},
+        {{"30", "90", "--max-load", "5", "--this-machine"},
+         "stagger-plan: --max-load plans a list over many ranges; drop --this-machine and --svg\n"},
         {{"30", "90", "--this-machine", "--names", "linux"},
          "stagger-plan: --this-machine plans this machine's own name; drop --names and --column\n"},
     };
