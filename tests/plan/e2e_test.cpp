@@ -313,6 +313,7 @@ TEST(PlanSvg, WhatStandsAtThePathIsKept)
     } cases[] = {
         {"a file keeps its mode", "chart.svg", nullptr, 0640, "chart.svg", 0640},
         {"a read-only file keeps its mode", "chart.svg", nullptr, 0444, "chart.svg", 0444},
+        {"a set-user-ID file keeps the bit", "chart.svg", nullptr, 04750, "chart.svg", 04750},
         {"a new file gets the umask's mode", "chart.svg", nullptr, 0, "chart.svg", new_mode},
         {"a link is followed and stays", "link.svg", "chart.svg", 0604, "chart.svg", 0604},
         {"a link to a folder is followed", "link.svg", "sub/chart.svg", 0640, "sub/chart.svg", 0640},
@@ -339,6 +340,41 @@ TEST(PlanSvg, WhatStandsAtThePathIsKept)
         // The chart, the link if there is one, and the folder sub.
         const auto left = entries(dir / "sub").size() + entries(dir).size();
         EXPECT_EQ(left, (c.link_to != nullptr ? 2u : 1u) + 1u) << c.what << ": a temporary file was left";
+        fs::remove_all(dir);
+    }
+    fs::remove_all(scratch_dir());
+}
+
+TEST(PlanSvg, AWriteCutShortLeavesTheOldChartAndNoPartOfTheNew)
+{
+    const fs::path dir = scratch_dir() / "short";
+    const fs::path svg = dir / "chart.svg";
+    const struct {
+        const char* what;
+        bool old; // a chart stands there before
+    } cases[] = {{"a new chart", false}, {"over an old chart", true}};
+    for (const auto& c : cases) {
+        fs::create_directories(dir);
+        if (c.old)
+            write_text(svg, "old chart\n");
+        std::vector<std::string> args = {"stagger-plan"};
+        args.insert(args.end(), chart_args.begin(), chart_args.end());
+        args.insert(args.end(), {"--svg", svg.string()});
+        // No file may grow past 100 bytes, and the signal for one that would
+        // is ignored: the chart's write fails with EFBIG.
+        const outcome o = run(plan_path(), args, output::pipe, chart_fleet, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{100, 100};
+            setrlimit(RLIMIT_FSIZE, &small);
+        });
+        EXPECT_EQ(exit_status(o), 2) << c.what;
+        EXPECT_EQ(o.errors, "stagger-plan: cannot write " + svg.string() + ": File too large\n") << c.what;
+        EXPECT_EQ(o.output, "") << c.what;
+        EXPECT_EQ(entries(dir), c.old ? std::vector<std::string>{"chart.svg"} : std::vector<std::string>{})
+            << c.what << ": a partial chart was left";
+        if (c.old) {
+            EXPECT_EQ(file_text(svg), "old chart\n") << c.what;
+        }
         fs::remove_all(dir);
     }
     fs::remove_all(scratch_dir());
@@ -580,34 +616,47 @@ namespace {
 // What the planner makes of a names list on standard input that cannot be read.
 TEST(PlanInput, StandardInputThatCannotBeReadIsAnError)
 {
+    // A terminal nobody types names into: said at once, not waited on (the
+    // alarm ends a run that waits).
+    const child_setup terminal = [] {
+        alarm(10);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            _exit(126);
+        dup2(open(ptsname(master), O_RDWR | O_NOCTTY), STDIN_FILENO);
+    };
     const struct {
         const char* what;
+        std::vector<std::string> args; // after the bounds
         child_setup setup;
         const char* message;
     } cases[] = {
         {"a directory",
+         {},
          [] {
              const int dir = open("/", O_RDONLY);
              dup2(dir, STDIN_FILENO);
          },
          "stagger-plan: cannot read standard input: Is a directory\n"},
-        {"closed", [] { close(STDIN_FILENO); },
+        {"closed",
+         {},
+         [] { close(STDIN_FILENO); },
          "stagger-plan: cannot read standard input: Bad file descriptor\n"},
-        // A terminal nobody types names into: said at once, not waited on
-        // (the alarm ends a run that waits).
         {"a terminal",
-         [] {
-             alarm(10);
-             const int master = posix_openpt(O_RDWR | O_NOCTTY);
-             if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-                 _exit(126);
-             dup2(open(ptsname(master), O_RDWR | O_NOCTTY), STDIN_FILENO);
-         },
+         {},
+         terminal,
+         "stagger-plan: no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names "
+         "in\n"},
+        {"a terminal, named as -",
+         {"-"},
+         terminal,
          "stagger-plan: no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names "
          "in\n"},
     };
     for (const auto& c : cases) {
-        const outcome o = run(plan_path(), {"stagger-plan", "30", "90"}, output::pipe, "WS-0042\n", c.setup);
+        std::vector<std::string> args = {"stagger-plan", "30", "90"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const outcome o = run(plan_path(), args, output::pipe, "WS-0042\n", c.setup);
         EXPECT_EQ(exit_status(o), 2) << c.what;
         EXPECT_EQ(o.errors, c.message) << c.what;
         EXPECT_EQ(o.output, "") << c.what;
@@ -644,6 +693,37 @@ TEST(PlanInput, ReadErrorPartWayIsAnErrorNotAShortPlan)
     EXPECT_EQ(WEXITSTATUS(status), 2) << said;
     EXPECT_EQ(said, "stagger-plan: cannot read standard input: Input/output error\n");
     fs::remove_all(names.parent_path());
+}
+
+TEST(PlanSvg, AFailedCloseOfAPipeIsAnError)
+{
+    if (!have_strace()) {
+        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+            FAIL() << "CI runs this test, but strace is missing";
+        GTEST_SKIP() << "strace is missing";
+    }
+    const fs::path dir = scratch_dir() / "close";
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "chart.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // Closing the pipe fails, as a write that a device reports late would.
+    const std::string command =
+        "printf 'A\\nWS-0042\\n' | ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P " + fifo.string() +
+        " -e trace=close -e inject=close:error=EIO " + plan_path() + " 30 90 --at 1700000000 --svg " +
+        fifo.string() + " 2>&1 >/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string said;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        said.append(buffer, got);
+    const int status = pclose(p);
+    close(reader);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_EQ(said, "stagger-plan: cannot write " + fifo.string() + ": Input/output error\n");
+    fs::remove_all(scratch_dir());
 }
 
 TEST(PlanInput, ALongLineTakesNoMoreMemoryThanAShortOne)
