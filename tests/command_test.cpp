@@ -1,4 +1,5 @@
 #include "command.h"
+#include "scratch_file.h"
 #include "seed_name.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +131,8 @@ run_result run(std::vector<const char*> argv, const char* machine = "WS-0042", F
     world = fake_world{};
     world.machine = machine;
     world.wait_error = wait_error;
-    world.out = out != nullptr ? out : std::tmpfile();
-    FILE* err = std::tmpfile();
+    world.out = out != nullptr ? out : scratch_file();
+    FILE* err = scratch_file();
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
     const int status =

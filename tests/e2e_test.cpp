@@ -1,5 +1,5 @@
 // Runs the built command as a user would: real clock, real name, real wait.
-#include "process.h"
+#include "child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -53,6 +53,7 @@ set(e2e_cases usage announce wait name_cut machine_name same_draw imports option
 set(wine_tests unit_tests)
 if(STAGGER_PLAN)
     add_executable(plan_tests ${plan_test_sources})
+    target_include_directories(plan_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(plan_tests PRIVATE stagger_plan_core stagger_options GTest::gtest_main)
     add_test(NAME plan_tests COMMAND plan_tests)
     list(APPEND wine_tests plan_tests)

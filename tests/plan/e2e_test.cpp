@@ -1,5 +1,5 @@
 // Runs the built stagger-plan as an administrator would, next to stagger itself.
-#include "process.h"
+#include "child_process.h"
 
 #include <gtest/gtest.h>
 

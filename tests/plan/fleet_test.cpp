@@ -1,4 +1,5 @@
 #include "fleet.h"
+#include "scratch_file.h"
 
 #include "delay.h"
 
@@ -19,7 +20,7 @@ struct reading {
 // Reads a list of these bytes as the planner reads a file.
 reading read_list(const std::string& bytes, const list_format& format = {})
 {
-    FILE* in = std::tmpfile();
+    FILE* in = scratch_file();
     EXPECT_NE(in, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), in);
     std::rewind(in);

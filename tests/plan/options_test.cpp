@@ -22,8 +22,8 @@ parsed parse(std::vector<const char*> args)
 {
     args.insert(args.begin(), "stagger-plan");
     parsed p{};
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
+    FILE* out = scratch_file();
+    FILE* err = scratch_file();
     p.outcome = read_options(static_cast<int>(args.size()), args.data(), p.request, out, err);
     p.out = read_back(out);
     p.err = read_back(err);

@@ -28,7 +28,7 @@ fleet_plan plan_of(const fleet& f, uint32_t lower, uint32_t upper, int64_t start
 // What a report writes, read back from a scratch file.
 template <typename Write> std::string text_of(Write write)
 {
-    FILE* f = std::tmpfile();
+    FILE* f = scratch_file();
     EXPECT_NE(f, nullptr);
     EXPECT_TRUE(write(f));
     return read_back(f);
