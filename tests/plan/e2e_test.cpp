@@ -229,6 +229,15 @@ std::vector<std::string> entries(const fs::path& dir)
 const std::string chart_fleet = "A\nWS-0042\nB\n";
 const std::vector<std::string> chart_args = {"30", "90", "--at", "1700000000"};
 
+// The whole command line of a run that charts the reference fleet into svg.
+std::vector<std::string> chart_command(const fs::path& svg)
+{
+    std::vector<std::string> args = {"stagger-plan"};
+    args.insert(args.end(), chart_args.begin(), chart_args.end());
+    args.insert(args.end(), {"--svg", svg.string()});
+    return args;
+}
+
 // The chart for chart_fleet, as written to a new file.
 std::string reference_chart()
 {
@@ -357,9 +366,7 @@ TEST(PlanSvg, AWriteCutShortLeavesTheOldChartAndNoPartOfTheNew)
         fs::create_directories(dir);
         if (c.old)
             write_text(svg, "old chart\n");
-        std::vector<std::string> args = {"stagger-plan"};
-        args.insert(args.end(), chart_args.begin(), chart_args.end());
-        args.insert(args.end(), {"--svg", svg.string()});
+        const std::vector<std::string> args = chart_command(svg);
         // No file may grow past 100 bytes, and the signal for one that would
         // is ignored: the chart's write fails with EFBIG.
         const outcome o = run(plan_path(), args, output::pipe, chart_fleet, [] {
@@ -422,9 +429,7 @@ TEST(PlanSvg, RunsWritingTheSameChartAtOnceAllSucceed)
     const fs::path dir = scratch_dir() / "together";
     fs::create_directories(dir);
     const fs::path svg = dir / "chart.svg";
-    std::vector<std::string> args = {"stagger-plan"};
-    args.insert(args.end(), chart_args.begin(), chart_args.end());
-    args.insert(args.end(), {"--svg", svg.string()});
+    const std::vector<std::string> args = chart_command(svg);
     for (int round = 0; round < 3; ++round) {
         std::vector<child> runs;
         for (int i = 0; i < 16; ++i)
@@ -458,9 +463,7 @@ TEST(PlanSvg, AWritableFileIsWrittenWhereItCannotBeReplaced)
     // A web server's folder: the chart file is the user's to write, the folder is not.
     ASSERT_EQ(chmod(svg.c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    std::vector<std::string> args = {"stagger-plan"};
-    args.insert(args.end(), chart_args.begin(), chart_args.end());
-    args.insert(args.end(), {"--svg", svg.string()});
+    const std::vector<std::string> args = chart_command(svg);
     const outcome o = run(plan_path(), args, output::pipe, chart_fleet, run_as_nobody_when_root);
     EXPECT_EQ(exit_status(o), 0) << o.errors;
     EXPECT_EQ(file_text(svg), chart);
