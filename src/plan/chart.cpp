@@ -187,8 +187,7 @@ std::string plan_chart_svg(const fleet_plan& plan, size_t names)
                                        format_time(plan.shown_start) + bounds;
     if (plan.length == 1 || plan.window.slice_peaks.empty())
         return histogram_svg(plan.wake_ups, plan.lower, wake_ups_title);
-    const uint64_t span = uint64_t{plan.upper} - plan.lower + 1;
-    const uint64_t ideal = (names + span - 1) / span;
+    const uint64_t ideal = ideal_load(names, plan.lower, plan.upper);
     std::string svg = svg_start(50 + panel_height + 30 + chart_height + 50);
     append_heading(svg, 20, 14,
                    "Peak load of " + std::to_string(names) + " names over " + std::to_string(plan.length) +

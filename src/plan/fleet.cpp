@@ -52,6 +52,12 @@ void take(value_reader& v, char c)
         v.more = true;
 }
 
+void add_name(fleet& f, const fleet_name& name)
+{
+    f.names.push_back(name);
+    f.weights.push_back(name_weight(name.bytes));
+}
+
 // The value as the model makes it a name, with the counts the summary gives.
 void add_value(fleet& f, const value_reader& v)
 {
@@ -89,8 +95,7 @@ void add_value(fleet& f, const value_reader& v)
     }
     f.dotted_or_lower += v.dot || lower ? 1u : 0u;
     f.high_bytes += high ? 1u : 0u;
-    f.names.push_back(name);
-    f.weights.push_back(name_weight(name.bytes));
+    add_name(f, name);
 }
 
 // Where reading a list stands between two pieces of it.
@@ -350,8 +355,7 @@ void add_seed_name(fleet& f, const char* seed_name)
 {
     fleet_name name{};
     copy_seed_name(name.bytes, seed_name);
-    f.names.push_back(name);
-    f.weights.push_back(name_weight(name.bytes));
+    add_name(f, name);
 }
 
 bool read_fleet(FILE* in, const std::string& source, const list_format& format, fleet& f, std::string& error)
@@ -386,7 +390,7 @@ bool read_fleet(FILE* in, const std::string& source, const list_format& format, 
 
 bool read_fleet_file(const std::string& path, const list_format& format, fleet& f, std::string& error)
 {
-    const bool standard_input = path.empty() || path == "-";
+    const bool standard_input = names_from_standard_input(path);
     FILE* in = standard_input ? stdin : std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
         error = "cannot read " + path + ": " + std::strerror(errno);
@@ -413,12 +417,4 @@ std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights)
         ++groups.back().name_count;
     }
     return groups;
-}
-
-uint32_t count_names(const std::vector<weight_group>& groups)
-{
-    uint32_t names = 0;
-    for (const auto& g : groups)
-        names += g.name_count;
-    return names;
 }

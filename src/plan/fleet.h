@@ -67,8 +67,11 @@ void add_seed_name(fleet& f, const char* seed_name);
 // a text list, or lacks the asked-for column.
 bool read_fleet(FILE* in, const std::string& source, const list_format& format, fleet& f, std::string& error);
 
-// Reads the names file at path, or standard input when path is "-" or empty;
-// an empty list is an error too.
+// Whether a NAMES-FILE of path means standard input: "-", or none given.
+inline bool names_from_standard_input(const std::string& path) { return path.empty() || path == "-"; }
+
+// Reads the names file at path, or standard input when path says so; an
+// empty list is an error too.
 bool read_fleet_file(const std::string& path, const list_format& format, fleet& f, std::string& error);
 
 // Names of one weight always draw the same delay: planning needs each once.
@@ -79,6 +82,3 @@ struct weight_group {
 
 // The distinct weights of a fleet with their number of names, by weight.
 std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights);
-
-// The number of names in all the groups.
-uint32_t count_names(const std::vector<weight_group>& groups);

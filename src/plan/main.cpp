@@ -33,8 +33,7 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
         add_seed_name(names, seed_name);
         return true;
     }
-    const bool from_input = request.names_path.empty() || request.names_path == "-";
-    if (from_input && standard_input_is_terminal()) {
+    if (names_from_standard_input(request.names_path) && standard_input_is_terminal()) {
         error = "no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names in";
         return false;
     }

@@ -7,7 +7,7 @@ std::vector<uint32_t> wider_uppers(uint32_t lower, uint32_t upper)
     const uint64_t last = std::min<uint64_t>(uint64_t{lower} + max_offset, 0xFFFFFFFFu);
     std::vector<uint32_t> uppers{upper};
     while (uppers.back() < last) {
-        const uint64_t span = uint64_t{uppers.back()} - lower + 1;
+        const uint64_t span = range_span(lower, uppers.back());
         const uint64_t wider = std::max(span + 1, (span * 5 + 2) / 4); // a quarter more, rounded
         uppers.push_back(static_cast<uint32_t>(std::min(last, lower + wider - 1)));
     }

@@ -135,7 +135,7 @@ void write_clock_mix(FILE* out, int64_t start)
 
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 {
-    const uint64_t span = uint64_t{plan.upper} - plan.lower + 1;
+    const uint64_t span = range_span(plan.lower, plan.upper);
     write_names_read(out, names);
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", plan.lower, plan.upper,
                  static_cast<unsigned long long>(span));
@@ -217,8 +217,7 @@ void write_window_load(FILE* out, const window_plan& window, uint64_t ideal)
 
 void write_load(FILE* out, const fleet& names, const fleet_plan& plan)
 {
-    const uint64_t span = uint64_t{plan.upper} - plan.lower + 1;
-    const uint64_t ideal = (names.names.size() + span - 1) / span;
+    const uint64_t ideal = ideal_load(names.names.size(), plan.lower, plan.upper);
     const auto distinct = static_cast<size_t>(
         std::count_if(plan.wake_ups.begin(), plan.wake_ups.end(), [](uint32_t c) { return c > 0; }));
     if (plan.length > 1) {

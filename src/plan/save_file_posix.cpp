@@ -1,5 +1,7 @@
 #include "save_file.h"
 
+#include "fleet.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,14 +19,12 @@ bool same_file(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool reads_standard_input(const std::string& names_path) { return names_path.empty() || names_path == "-"; }
-
 // Whether target is the list of names: the file names_path names, or what
 // standard input reads.
 bool is_names_list(const struct stat& target, const std::string& names_path)
 {
     struct stat names {};
-    if (reads_standard_input(names_path))
+    if (names_from_standard_input(names_path))
         return fstat(STDIN_FILENO, &names) == 0 && S_ISREG(names.st_mode) && same_file(names, target);
     return stat(names_path.c_str(), &names) == 0 && same_file(names, target);
 }
@@ -178,7 +178,7 @@ bool save_file(const std::string& path, const std::string& text, const std::stri
         return follow_links(real, error) && replace_file(real, text, nullptr, error);
     }
     if (is_names_list(target, names_path)) {
-        error = reads_standard_input(names_path)
+        error = names_from_standard_input(names_path)
                     ? "it is standard input, the list of names; give the chart another name"
                     : "it is the names file; give the chart another name";
         return false;

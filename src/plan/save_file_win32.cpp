@@ -1,5 +1,7 @@
 #include "save_file.h"
 
+#include "fleet.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -51,14 +53,12 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-bool reads_standard_input(const std::string& names_path) { return names_path.empty() || names_path == "-"; }
-
 // Whether the file of target is the list of names: the file names_path
 // names, or what standard input reads.
 bool is_names_list(const BY_HANDLE_FILE_INFORMATION& target, const std::string& names_path)
 {
     BY_HANDLE_FILE_INFORMATION names{};
-    if (reads_standard_input(names_path)) {
+    if (names_from_standard_input(names_path)) {
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
         return in != nullptr && in != INVALID_HANDLE_VALUE && GetFileType(in) == FILE_TYPE_DISK &&
                GetFileInformationByHandle(in, &names) != 0 && same_file(names, target);
@@ -182,7 +182,7 @@ bool save_file(const std::string& path, const std::string& text, const std::stri
     if (!known)
         return fail(error, code);
     if (is_names_list(info, names_path)) {
-        error = reads_standard_input(names_path)
+        error = names_from_standard_input(names_path)
                     ? "it is standard input, the list of names; give the chart another name"
                     : "it is the names file; give the chart another name";
         return false;

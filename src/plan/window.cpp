@@ -84,7 +84,7 @@ uint32_t peak_of_draws(const std::vector<weight_group>& groups, uint32_t lower, 
     for (size_t i = 0; i < n; ++i)
         s.offsets[i] = pick_delay(s.draws[i], lower, upper) - lower;
     uint32_t peak = 0;
-    const size_t slots = std::min(upper - lower, max_offset) + size_t{1};
+    const size_t slots = range_slots(lower, upper);
     if (slots <= n) {
         // Fewer seconds than groups: count, then look over the seconds once.
         // Two sets of counts, taken in turn, keep one sum from waiting on the

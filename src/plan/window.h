@@ -27,6 +27,15 @@ constexpr uint32_t delay_at(uint32_t weight, int64_t start, uint32_t lower, uint
     return delay_for_mix(weight, start_mix(start), lower, upper);
 }
 
+// The seconds in the closed range, in 64 bits: the widest range has 2^32.
+constexpr uint64_t range_span(uint32_t lower, uint32_t upper) { return uint64_t{upper} - lower + 1; }
+
+// The peak load of names spread evenly: names over the range's seconds, rounded up.
+constexpr uint64_t ideal_load(uint64_t names, uint32_t lower, uint32_t upper)
+{
+    return (names + range_span(lower, upper) - 1) / range_span(lower, upper);
+}
+
 // How many names wake in each second from the lower bound on: counts[i] is
 // the number that wait lower + i seconds.
 std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t start, uint32_t lower,
