@@ -268,6 +268,10 @@ plan)
     check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
     wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null
     check "stagger-plan.exe rejects a bad window with status 2" 2 $status
+    mkdir "$scratch/folder"
+    wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 "$(winepath -w "$scratch/folder" 2>/dev/null)"
+    check "a folder as the names file is refused as one" "2 Is a directory" \
+        "$status $(tr -d '\r' <"$scratch/err" | sed 's/.*: //')"
     # A CSV export as Windows PowerShell writes it: UTF-16 with its mark. The
     # byte 0x1A in it (the first of U+011A) must not end the list, as it
     # would in a text-mode read.

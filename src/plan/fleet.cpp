@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -393,7 +394,11 @@ bool read_fleet_file(const std::string& path, const list_format& format, fleet& 
     const bool standard_input = names_from_standard_input(path);
     FILE* in = standard_input ? stdin : std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        // Windows refuses to open a folder with "Permission denied": say what it is.
+        const int why = errno;
+        std::error_code ignored;
+        error = "cannot read " + path + ": " +
+                std::strerror(std::filesystem::is_directory(path, ignored) ? EISDIR : why);
         return false;
     }
     const bool read = read_fleet(in, standard_input ? "standard input" : path, format, f, error);
