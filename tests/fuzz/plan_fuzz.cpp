@@ -74,8 +74,10 @@ void check_names(std::string_view list)
             require(name.size() <= 15, "names of at most 15 bytes");
             require(f.weights[i] == name_weight(f.names[i].bytes), "the command's weight");
             // Blanks are trimmed from the whole value; a value cut to 15 bytes
-            // may still end in one, as the command's cut argument would.
-            require(name.empty() || (name.front() != ' ' && (name.back() != ' ' || f.cut > 0)),
+            // or at its first dot may still end in one, as the command's cut
+            // argument would.
+            require(name.empty() ||
+                        (name.front() != ' ' && (name.back() != ' ' || f.cut > 0 || f.cut_at_dot > 0)),
                     "names are trimmed");
         }
     }

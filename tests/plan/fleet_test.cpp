@@ -92,6 +92,7 @@ TEST(FleetReading, NameModels)
         {"b\xC3\xBCro-pc.local", "b\xC3\xBCro-pc.local", "b\xC3\xBCro-pc",
          "B\xC3\xBCRO-PC"}, // bytes as given
         {"  ws-7 ", "ws-7", "ws-7", "WS-7"},
+        {"ws-8 .corp", "ws-8 .corp", "ws-8 ", "WS-8 "}, // trimmed as a whole, then cut at the dot
     };
     for (const auto& c : cases) {
         const name_model models[] = {name_model::argument, name_model::linux_host,
