@@ -1,7 +1,7 @@
 #include "chart.h"
 
+#include "plan.h"
 #include "utc_time.h"
-#include "window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -135,6 +135,7 @@ void append_histogram(std::string& svg, const std::vector<uint32_t>& counts, uin
 void append_peak_line(std::string& svg, const fleet_plan& plan, uint64_t ideal, double top)
 {
     const std::vector<uint32_t>& peaks = plan.window.slice_peaks;
+    const plan_query& q = plan.query;
     const uint32_t most =
         std::max({uint32_t{1}, static_cast<uint32_t>(std::min<uint64_t>(ideal, 0xFFFFFFFFu)),
                   *std::max_element(peaks.begin(), peaks.end())});
@@ -154,17 +155,16 @@ void append_peak_line(std::string& svg, const fleet_plan& plan, uint64_t ideal, 
     for (int quarter = 1; quarter < 4; ++quarter) {
         const double x = chart_left + chart_width * quarter / 4;
         // Short enough not to run into the next: the time of day, or the day.
-        const std::string when = format_time(plan.start + plan.length * quarter / 4);
+        const std::string when = format_time(q.start + q.window * quarter / 4);
         const size_t t = when.find('T');
-        const std::string time =
-            plan.length <= int64_t{2} * 86400 ? when.substr(t + 1, 5) : when.substr(0, t);
+        const std::string time = q.window <= int64_t{2} * 86400 ? when.substr(t + 1, 5) : when.substr(0, t);
         append(svg,
                "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n"
                "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
                x, bottom, x, bottom + 4, x, bottom + 16, time.c_str());
     }
-    const std::string first = format_time(plan.start);
-    const std::string last = format_time(plan.start + plan.length - 1);
+    const std::string first = format_time(q.start);
+    const std::string last = format_time(q.start + (start_count(q) - 1) * q.step);
     append_frame(svg, top, first.c_str(), last.c_str(), "start second (UTC)", most);
 }
 
@@ -179,18 +179,19 @@ std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, c
     return svg;
 }
 
-std::string plan_chart_svg(const fleet_plan& plan, size_t names)
+std::string plan_chart_svg(const fleet_plan& plan)
 {
-    const std::string bounds =
-        ", bounds " + std::to_string(plan.lower) + ".." + std::to_string(plan.upper) + " s";
+    const plan_query& q = plan.query;
+    const size_t names = plan.name_count;
+    const std::string bounds = ", bounds " + std::to_string(q.lower) + ".." + std::to_string(q.upper) + " s";
     const std::string wake_ups_title = "Wake-ups of " + std::to_string(names) + " names started at " +
                                        format_time(plan.shown_start) + bounds;
-    if (plan.length == 1 || plan.window.slice_peaks.empty())
-        return histogram_svg(plan.wake_ups, plan.lower, wake_ups_title);
-    const uint64_t ideal = ideal_load(names, plan.lower, plan.upper);
+    if (start_count(q) == 1 || plan.window.slice_peaks.empty())
+        return histogram_svg(plan.wake_ups, q.lower, wake_ups_title);
+    const uint64_t ideal = plan.ideal;
     std::string svg = svg_start(50 + panel_height + 30 + chart_height + 50);
     append_heading(svg, 20, 14,
-                   "Peak load of " + std::to_string(names) + " names over " + std::to_string(plan.length) +
+                   "Peak load of " + std::to_string(names) + " names over " + std::to_string(start_count(q)) +
                        " start seconds" + bounds);
     append_heading(svg, 38, 12,
                    "red: most machines waking in one second, each point the worst of " +
@@ -198,7 +199,7 @@ std::string plan_chart_svg(const fleet_plan& plan, size_t names)
                        " start seconds; green dashes: the ideal, " + std::to_string(ideal));
     append_peak_line(svg, plan, ideal, 50);
     append_heading(svg, 50 + panel_height + 10, 14, wake_ups_title + " (the worst start second)");
-    append_histogram(svg, plan.wake_ups, plan.lower, 50 + panel_height + 30);
+    append_histogram(svg, plan.wake_ups, q.lower, 50 + panel_height + 30);
     svg += "</svg>\n";
     return svg;
 }

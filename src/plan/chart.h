@@ -17,6 +17,6 @@ struct fleet_plan;
 // The most points the window's line is drawn with.
 inline constexpr size_t chart_points = 1500;
 
-// The SVG chart of a plan of names names: the wake-ups at its shown second
-// and, for a window planned with slices, the peak load over the window.
-std::string plan_chart_svg(const fleet_plan& plan, size_t names);
+// The SVG chart of a plan: the wake-ups at its shown second and, for a
+// window planned with slices, the peak load over the window.
+std::string plan_chart_svg(const fleet_plan& plan);

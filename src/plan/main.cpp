@@ -3,12 +3,13 @@
 #include "cores.h"
 #include "fleet.h"
 #include "options.h"
+#include "plan.h"
 #include "platform.h"
 #include "ranges.h"
 #include "report.h"
 #include "save_file.h"
 #include "standard_input.h"
-#include "window.h"
+#include "summary.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,11 +34,17 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
         add_seed_name(names, seed_name);
         return true;
     }
-    if (names_from_standard_input(request.names_path) && standard_input_is_terminal()) {
+    if (request.names_on_standard_input && standard_input_is_terminal()) {
         error = "no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names in";
         return false;
     }
-    return read_fleet_file(request.names_path, request.list, names, error);
+    return read_fleet_file(request.names_on_standard_input ? nullptr : &request.names_path, request.list,
+                           names, error);
+}
+
+plan_query query_of(const plan_request& request)
+{
+    return {request.lower, request.upper, request.start, plans_a_window(request) ? request.window : 1, 1};
 }
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
@@ -47,19 +54,6 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
     if (request.csv)
         return write_csv(stdout, names, plan);
     return write_summary(stdout, names, plan);
-}
-
-fleet_plan plan_names(const plan_request& request, const fleet& names)
-{
-    return plan_fleet(group_by_weight(names.weights), request.lower, request.upper, request.start,
-                      plans_a_window(request) ? request.window : 1, usable_cores(),
-                      request.svg_path.empty() ? 0 : chart_points);
-}
-
-range_table plan_ranges(const plan_request& request, const fleet& names)
-{
-    return plan_ranges(group_by_weight(names.weights), request.lower, request.upper, request.start,
-                       request.window, request.max_load, usable_cores());
 }
 
 // A plan cut short by a full disk or a closed pipe must not look complete.
@@ -73,23 +67,27 @@ int finish_output(bool written)
 int run(int argc, char** argv)
 {
     plan_request request;
-    switch (read_options(argc, argv, request, stdout, stderr)) {
-    case options_outcome::plan:
-        break;
-    case options_outcome::stop_ok:
-        return finish_output(true); // help or version, which must reach its reader too
-    case options_outcome::stop_error:
-        return 2;
-    }
+    const option_reading options = read_options(argc, argv, request);
+    for (const std::string& warning : options.warnings)
+        std::fprintf(stderr, "stagger-plan: %s\n", warning.c_str());
+    if (options.outcome == options_outcome::stop_error)
+        return fail(options.error);
+    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
+        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
     fleet names;
     std::string error;
     if (!read_names(request, names, error))
         return fail(error);
-    if (request.max_load > 0)
-        return finish_output(write_range_table(stdout, plan_ranges(request, names), request.csv));
-    const fleet_plan plan = plan_names(request, names);
+    const plan_query query = query_of(request);
+    if (request.max_load > 0) {
+        const range_table table =
+            plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());
+        return finish_output(write_range_table(stdout, table, request.csv));
+    }
+    const fleet_plan plan =
+        plan_fleet(names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points});
     if (!request.svg_path.empty() &&
-        !save_file(request.svg_path, plan_chart_svg(plan, names.names.size()), request.names_path, error))
+        !save_file(request.svg_path, plan_chart_svg(plan), request.names_path, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     return finish_output(write_report(request, names, plan));
 }

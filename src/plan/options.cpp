@@ -19,18 +19,18 @@ namespace {
 constexpr int64_t one_year = int64_t{365} * 86400;
 constexpr int64_t one_day = 86400;
 
-options_outcome fail(FILE* err, const std::string& message)
+options_outcome fail(option_reading& reading, const std::string& message)
 {
-    std::fprintf(err, "stagger-plan: %s\n", message.c_str());
+    reading.error = message;
     return options_outcome::stop_error;
 }
 
-// Help and version go to the same stream as everything else.
-options_outcome print_help_or_version(const CLI::App& app, const CLI::Error& e, FILE* out)
+// Help and version are output, the same as a plan.
+options_outcome help_or_version(const CLI::App& app, const CLI::Error& e, option_reading& reading)
 {
     std::ostringstream text, unused;
     app.exit(e, text, unused);
-    std::fputs(text.str().c_str(), out);
+    reading.output = text.str();
     return options_outcome::stop_ok;
 }
 
@@ -70,7 +70,7 @@ void describe(CLI::App& app, option_texts& texts, plan_request& request)
 
 // Options given with nothing in them are mistakes, not defaults.
 options_outcome refuse_empty_values(const CLI::App& app, const option_texts& texts,
-                                    const plan_request& request, FILE* err)
+                                    const plan_request& request, option_reading& reading)
 {
     const struct {
         const char* option;
@@ -87,101 +87,100 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
     };
     for (const auto& v : values)
         if (app.count(v.option) > 0 && v.value.empty())
-            return fail(err, std::string(v.option) + " is empty: " + v.hint);
+            return fail(reading, std::string(v.option) + " is empty: " + v.hint);
     return options_outcome::plan;
 }
 
 // The bounds exactly as the command reads them, with a word where it reads a default.
-options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request, FILE* err)
+options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request,
+                           option_reading& reading)
 {
     if (app.count("MIN") == 0)
-        return fail(err, "missing bounds: give MIN and MAX, as to stagger");
+        return fail(reading, "missing bounds: give MIN and MAX, as to stagger");
     if (app.count("MAX") == 0)
-        return fail(err, "missing bound: give MAX too, as to stagger");
+        return fail(reading, "missing bound: give MAX too, as to stagger");
     // One bound and a names file: the file went where MAX goes. A name of
     // digits alone is a bound, even where a file has that name.
     std::error_code ignored;
     const bool digits_alone = texts.max.find_first_not_of("0123456789") == std::string::npos;
     if (!digits_alone && std::filesystem::is_regular_file(texts.max, ignored))
-        return fail(err, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
-                             ", write: stagger-plan 0 " + texts.min + " " + texts.max);
+        return fail(reading, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
+                                 ", write: stagger-plan 0 " + texts.min + " " + texts.max);
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
     if (!reads_as_number(texts.min.c_str()))
-        std::fprintf(err, "stagger-plan: MIN '%s' is not a number; stagger reads it as 10\n",
-                     texts.min.c_str());
+        reading.warnings.push_back("MIN '" + texts.min + "' is not a number; stagger reads it as 10");
     if (!reads_as_number(texts.max.c_str()))
-        std::fprintf(err, "stagger-plan: MAX '%s' is not a number; stagger reads it as 0\n",
-                     texts.max.c_str());
+        reading.warnings.push_back("MAX '" + texts.max + "' is not a number; stagger reads it as 0");
     return options_outcome::plan;
 }
 
-options_outcome read_start(const option_texts& texts, plan_request& request, FILE* err)
+options_outcome read_start(const option_texts& texts, plan_request& request, option_reading& reading)
 {
     if (texts.at.empty())
         request.start = static_cast<int64_t>(std::time(nullptr));
     else if (!parse_time(texts.at, request.start))
-        return fail(err,
+        return fail(reading,
                     "--at '" + texts.at + "' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ");
     if (texts.window.empty())
         return options_outcome::plan;
     uint64_t window = 0;
     switch (read_whole_number(texts.window, one_year, window)) {
     case number_reading::not_a_number:
-        return fail(err, "--window '" + texts.window + "' is not a whole number of seconds");
+        return fail(reading, "--window '" + texts.window + "' is not a whole number of seconds");
     case number_reading::too_large:
-        return fail(err, "--window " + texts.window + " is over one year (" + std::to_string(one_year) +
-                             " seconds)");
+        return fail(reading, "--window " + texts.window + " is over one year (" + std::to_string(one_year) +
+                                 " seconds)");
     case number_reading::ok:
         break;
     }
     if (window < 1)
-        return fail(err, "--window must be at least 1 second");
+        return fail(reading, "--window must be at least 1 second");
     request.window = static_cast<int64_t>(window);
     request.window_given = true;
     return options_outcome::plan;
 }
 
-options_outcome read_list_format(const option_texts& texts, plan_request& request, FILE* err)
+options_outcome read_list_format(const option_texts& texts, plan_request& request, option_reading& reading)
 {
     if (texts.names == "linux")
         request.list.model = name_model::linux_host;
     else if (texts.names == "windows")
         request.list.model = name_model::windows_computer;
     else if (!texts.names.empty() && texts.names != "argument")
-        return fail(err, "--names '" + texts.names + "' is not one of argument, linux, windows");
-    request.list.csv = !texts.column.empty();
-    request.list.column = texts.column;
+        return fail(reading, "--names '" + texts.names + "' is not one of argument, linux, windows");
+    request.list.layout.csv = !texts.column.empty();
+    request.list.layout.column = texts.column;
     uint64_t column = 0;
     if (read_whole_number(texts.column, 1u << 20, column) == number_reading::ok && column == 0)
-        return fail(err, "--column 0: columns are counted from 1");
+        return fail(reading, "--column 0: columns are counted from 1");
     return options_outcome::plan;
 }
 
-options_outcome read_max_load(const option_texts& texts, plan_request& request, FILE* err)
+options_outcome read_max_load(const option_texts& texts, plan_request& request, option_reading& reading)
 {
     if (texts.max_load.empty())
         return options_outcome::plan;
     uint64_t load = 0;
     if (read_whole_number(texts.max_load, 0xFFFFFFFFu, load) != number_reading::ok || load < 1)
-        return fail(err, "--max-load '" + texts.max_load + "' is not a number of machines (1 or more)");
+        return fail(reading, "--max-load '" + texts.max_load + "' is not a number of machines (1 or more)");
     request.max_load = static_cast<uint32_t>(load);
     if (!request.window_given)
         request.window = one_day;
     return options_outcome::plan;
 }
 
-options_outcome check_combinations(const plan_request& request, FILE* err)
+options_outcome check_combinations(const plan_request& request, option_reading& reading)
 {
     if (request.this_machine && !request.names_path.empty())
-        return fail(err, "--this-machine plans this machine alone; drop NAMES-FILE");
-    if (request.this_machine && (request.list.csv || request.list.model != name_model::argument))
-        return fail(err, "--this-machine plans this machine's own name; drop --names and --column");
+        return fail(reading, "--this-machine plans this machine alone; drop NAMES-FILE");
+    if (request.this_machine && (request.list.layout.csv || request.list.model != name_model::argument))
+        return fail(reading, "--this-machine plans this machine's own name; drop --names and --column");
     if (request.max_load > 0 && (request.this_machine || !request.svg_path.empty()))
-        return fail(err, "--max-load plans a list over many ranges; drop --this-machine and --svg");
+        return fail(reading, "--max-load plans a list over many ranges; drop --this-machine and --svg");
     if (request.csv && plans_a_window(request) && request.max_load == 0)
-        return fail(err, "--csv lists one start second; drop --window or plan with --this-machine");
+        return fail(reading, "--csv lists one start second; drop --window or plan with --this-machine");
     return options_outcome::plan;
 }
 
@@ -189,32 +188,38 @@ options_outcome check_combinations(const plan_request& request, FILE* err)
 
 bool plans_a_window(const plan_request& request) { return request.window > 1 && !request.this_machine; }
 
-options_outcome read_options(int argc, const char* const* argv, plan_request& request, FILE* out, FILE* err)
+option_reading read_options(int argc, const char* const* argv, plan_request& request)
 {
     CLI::App app{"Preview how a fleet's stagger delays spread: which second each machine wakes in,\n"
                  "and how many wake together.",
                  "stagger-plan"};
+    option_reading reading;
     option_texts texts;
     describe(app, texts, request);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return print_help_or_version(app, e, out);
+        reading.outcome = help_or_version(app, e, reading);
+        return reading;
     } catch (const CLI::CallForVersion& e) {
-        return print_help_or_version(app, e, out);
+        reading.outcome = help_or_version(app, e, reading);
+        return reading;
     } catch (const CLI::ParseError& e) {
-        return fail(err, std::string(e.what()) + " (see --help)");
+        reading.outcome = fail(reading, std::string(e.what()) + " (see --help)");
+        return reading;
     }
-    options_outcome o = refuse_empty_values(app, texts, request, err);
+    request.names_on_standard_input = request.names_path.empty() || request.names_path == "-";
+    options_outcome& o = reading.outcome;
+    o = refuse_empty_values(app, texts, request, reading);
     if (o == options_outcome::plan)
-        o = read_range(app, texts, request, err);
+        o = read_range(app, texts, request, reading);
     if (o == options_outcome::plan)
-        o = read_start(texts, request, err);
+        o = read_start(texts, request, reading);
     if (o == options_outcome::plan)
-        o = read_list_format(texts, request, err);
+        o = read_list_format(texts, request, reading);
     if (o == options_outcome::plan)
-        o = read_max_load(texts, request, err);
+        o = read_max_load(texts, request, reading);
     if (o == options_outcome::plan)
-        o = check_combinations(request, err);
-    return o;
+        o = check_combinations(request, reading);
+    return reading;
 }

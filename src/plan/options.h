@@ -4,8 +4,8 @@
 #include "fleet.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 // What the user asked stagger-plan to plan.
 struct plan_request {
@@ -15,9 +15,10 @@ struct plan_request {
     int64_t window = 1; // start seconds from start on
     bool window_given = false;
     std::string names_path; // empty or "-": standard input
-    list_format list;       // how the list is written and how its names draw
-    std::string svg_path;   // empty: no chart
-    uint32_t max_load = 0;  // with --max-load: the peak the fleet may reach
+    bool names_on_standard_input = false;
+    list_format list;      // how the list is written and how its names draw
+    std::string svg_path;  // empty: no chart
+    uint32_t max_load = 0; // with --max-load: the peak the fleet may reach
     bool this_machine = false;
     bool csv = false;
 };
@@ -27,10 +28,16 @@ bool plans_a_window(const plan_request& request);
 
 enum class options_outcome {
     plan,       // the request is complete
-    stop_ok,    // help or version was printed on out
-    stop_error, // a one-line message was printed on err
+    stop_ok,    // help or version asked for: output holds it
+    stop_error, // error says what is wrong
 };
 
-// Reads the command line into request; warns on err about bounds that the
-// command reads as their defaults.
-options_outcome read_options(int argc, const char* const* argv, plan_request& request, FILE* out, FILE* err);
+struct option_reading {
+    options_outcome outcome = options_outcome::plan;
+    std::string output;                // help or version text
+    std::string error;                 // one line, without the program's name
+    std::vector<std::string> warnings; // bounds that the command reads as their defaults
+};
+
+// Reads the command line into request.
+option_reading read_options(int argc, const char* const* argv, plan_request& request);

@@ -14,12 +14,12 @@ std::vector<uint32_t> wider_uppers(uint32_t lower, uint32_t upper)
     return uppers;
 }
 
-range_table plan_ranges(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
-                        int64_t start, int64_t length, uint32_t max_load, unsigned threads)
+range_table plan_ranges(const std::vector<weight_group>& groups, const plan_query& query, uint32_t max_load,
+                        unsigned threads)
 {
-    range_table table{lower, start, length, max_load, {}};
-    const std::vector<uint32_t> uppers = wider_uppers(lower, upper);
-    const std::vector<window_plan> plans = plan_window_uppers(groups, start, length, lower, uppers, threads);
+    range_table table{query.lower, query.start, start_count(query), max_load, {}};
+    const std::vector<uint32_t> uppers = wider_uppers(query.lower, query.upper);
+    const std::vector<window_plan> plans = plan_window_uppers(groups, query, uppers, threads);
     for (size_t k = 0; k < uppers.size(); ++k)
         table.rows.push_back({uppers[k], plans[k].all});
     return table;

@@ -1,7 +1,6 @@
 // How wide a range a fleet needs: its peaks for wider and wider ranges.
 #pragma once
 
-#include "fleet.h"
 #include "window.h"
 
 #include <cstdint>
@@ -20,11 +19,11 @@ struct range_row {
 struct range_table {
     uint32_t lower = 0;
     int64_t start = 0;
-    int64_t length = 0;
+    int64_t starts = 0;    // start seconds planned
     uint32_t max_load = 0; // the peak the fleet may reach
     std::vector<range_row> rows;
 };
 
-// Plans the window for each of the wider upper bounds.
-range_table plan_ranges(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
-                        int64_t start, int64_t length, uint32_t max_load, unsigned threads);
+// Plans the query's start seconds for each of the upper bounds wider than its own.
+range_table plan_ranges(const std::vector<weight_group>& groups, const plan_query& query, uint32_t max_load,
+                        unsigned threads);

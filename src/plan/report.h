@@ -1,15 +1,13 @@
-// stagger-plan's reports: each writes a computed plan as text. Each returns
-// false as soon as out fails.
+// stagger-plan's listings: each writes a computed plan as rows of text, and
+// returns false as soon as out fails.
 #pragma once
 
 #include "fleet.h"
+#include "plan.h"
 #include "ranges.h"
-#include "window.h"
 
+#include <cstdint>
 #include <cstdio>
-
-// The summary: the fleet, its weights, the peak load and a histogram.
-bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan);
 
 // One row per name: name,weight,delay at the plan's start second.
 bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan);

@@ -5,66 +5,11 @@
 #include <cstddef>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 namespace {
 
 size_t range_slots(uint32_t lower, uint32_t upper) { return std::min(upper - lower, max_offset) + size_t{1}; }
-
-// A clock mix that start seconds of the window share.
-struct mix_case {
-    uint32_t mix;
-    uint64_t occurrences;
-    int64_t first_start;
-    uint32_t peak;
-};
-
-// Every mix of the window once, and where to find each. Mixes of readings
-// from 1970 to 2038 and their wrapped counterparts fit in 17 bits; the few
-// others (the day before the epoch, midnights before it) are looked up apart.
-struct mix_census {
-    static constexpr uint32_t dense = 1u << 17;
-    std::vector<mix_case> cases;
-    std::vector<uint32_t> index_of_dense; // dense entries, none = not seen
-    std::unordered_map<uint32_t, uint32_t> index_of_rest;
-    std::vector<int64_t> mix_zero_starts;
-};
-
-constexpr uint32_t none = 0xFFFFFFFFu;
-
-uint32_t& index_slot(mix_census& census, uint32_t mix)
-{
-    if (mix < mix_census::dense)
-        return census.index_of_dense[mix];
-    return census.index_of_rest.try_emplace(mix, none).first->second;
-}
-
-uint32_t index_of(const mix_census& census, uint32_t mix)
-{
-    if (mix < mix_census::dense)
-        return census.index_of_dense[mix];
-    return census.index_of_rest.at(mix);
-}
-
-mix_census count_mixes(int64_t start, int64_t length)
-{
-    mix_census census;
-    census.index_of_dense.assign(mix_census::dense, none);
-    for (int64_t t = start; t < start + length; ++t) {
-        const uint32_t mix = start_mix(t);
-        uint32_t& index = index_slot(census, mix);
-        if (index == none) {
-            index = static_cast<uint32_t>(census.cases.size());
-            census.cases.push_back({mix, 0, t, 0});
-        }
-        ++census.cases[index].occurrences;
-        // One second a day, at the second of the day equal to the day number.
-        if (mix == 0)
-            census.mix_zero_starts.push_back(t);
-    }
-    return census;
-}
 
 // Scratch space of one thread: counts comes in and goes out all zero, with
 // two slots for every second of the widest range; draws and offsets have one
@@ -184,16 +129,6 @@ template <typename Filter> peak_stats stats_of(std::vector<const mix_case*> case
     return stats;
 }
 
-void slice_window(const mix_census& census, int64_t start, int64_t length, size_t slices, window_plan& plan)
-{
-    plan.slice_seconds = (length + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
-    plan.slice_peaks.assign(static_cast<size_t>((length + plan.slice_seconds - 1) / plan.slice_seconds), 0);
-    for (int64_t t = start; t < start + length; ++t) {
-        uint32_t& worst = plan.slice_peaks[static_cast<size_t>((t - start) / plan.slice_seconds)];
-        worst = std::max(worst, census.cases[index_of(census, start_mix(t))].peak);
-    }
-}
-
 } // namespace
 
 std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t start, uint32_t lower,
@@ -205,52 +140,62 @@ std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t 
     return counts;
 }
 
-std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& groups, int64_t start,
-                                            int64_t length, uint32_t lower,
-                                            const std::vector<uint32_t>& uppers, unsigned threads,
-                                            size_t slices)
+std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights)
 {
-    mix_census census = count_mixes(start, length);
-    const std::vector<uint32_t> peaks =
-        plan_all_mixes(groups, lower, uppers, census.cases, std::max(1u, threads));
-    std::vector<window_plan> plans(uppers.size());
-    for (size_t k = 0; k < uppers.size(); ++k) {
-        for (size_t i = 0; i < census.cases.size(); ++i)
-            census.cases[i].peak = peaks[i * uppers.size() + k];
-        window_plan& plan = plans[k];
-        plan.distinct_mixes = static_cast<uint32_t>(census.cases.size());
-        std::vector<const mix_case*> cases;
-        for (const auto& c : census.cases)
-            cases.push_back(&c);
-        plan.all = stats_of(cases, [](const mix_case&) { return true; });
-        plan.without_mix_zero = stats_of(cases, [](const mix_case& c) { return c.mix != 0; });
-        plan.mix_zero_starts = census.mix_zero_starts;
-        if (slices > 0)
-            slice_window(census, start, length, slices, plan);
+    std::vector<uint32_t> sorted(weights);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<weight_group> groups;
+    for (const uint32_t w : sorted) {
+        if (groups.empty() || groups.back().weight != w)
+            groups.push_back({w, 0});
+        ++groups.back().name_count;
     }
+    return groups;
+}
+
+namespace {
+
+// The window's plan under the k-th of the upper bounds, from each mix's peaks.
+window_plan window_of(mix_census& census, const std::vector<uint32_t>& peaks, size_t k, size_t uppers)
+{
+    for (size_t i = 0; i < census.cases.size(); ++i)
+        census.cases[i].peak = peaks[i * uppers + k];
+    window_plan plan;
+    plan.distinct_mixes = static_cast<uint32_t>(census.cases.size());
+    std::vector<const mix_case*> cases;
+    for (const auto& c : census.cases)
+        cases.push_back(&c);
+    plan.all = stats_of(cases, [](const mix_case&) { return true; });
+    plan.without_mix_zero = stats_of(cases, [](const mix_case& c) { return c.mix != 0; });
+    plan.mix_zero_starts = census.mix_zero_starts;
+    return plan;
+}
+
+} // namespace
+
+std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& groups, const plan_query& query,
+                                            const std::vector<uint32_t>& uppers, unsigned threads)
+{
+    mix_census census = count_mixes(query);
+    const std::vector<uint32_t> peaks =
+        plan_all_mixes(groups, query.lower, uppers, census.cases, std::max(1u, threads));
+    std::vector<window_plan> plans;
+    for (size_t k = 0; k < uppers.size(); ++k)
+        plans.push_back(window_of(census, peaks, k, uppers.size()));
     return plans;
 }
 
-window_plan plan_window(const std::vector<weight_group>& groups, int64_t start, int64_t length,
-                        uint32_t lower, uint32_t upper, unsigned threads, size_t slices)
+window_plan plan_window(const std::vector<weight_group>& groups, const plan_query& query, unsigned threads,
+                        size_t slices)
 {
-    return std::move(plan_window_uppers(groups, start, length, lower, {upper}, threads, slices).front());
-}
-
-fleet_plan plan_fleet(std::vector<weight_group> groups, uint32_t lower, uint32_t upper, int64_t start,
-                      int64_t length, unsigned threads, size_t slices)
-{
-    fleet_plan plan;
-    plan.lower = lower;
-    plan.upper = upper;
-    plan.start = start;
-    plan.length = length;
-    plan.groups = std::move(groups);
-    plan.shown_start = start;
-    if (length > 1) {
-        plan.window = plan_window(plan.groups, start, length, lower, upper, threads, slices);
-        plan.shown_start = plan.window.all.worst_start;
+    mix_census census = count_mixes(query);
+    const std::vector<uint32_t> peaks =
+        plan_all_mixes(groups, query.lower, {query.upper}, census.cases, std::max(1u, threads));
+    window_plan plan = window_of(census, peaks, 0, 1);
+    if (slices > 0) {
+        const int64_t starts = start_count(query);
+        plan.slice_seconds = (starts + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
+        plan.slice_peaks = slice_peaks(census, query, plan.slice_seconds);
     }
-    plan.wake_ups = wake_ups(plan.groups, plan.shown_start, lower, upper);
     return plan;
 }

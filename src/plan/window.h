@@ -3,17 +3,11 @@
 #pragma once
 
 #include "delay.h"
-#include "fleet.h"
+#include "mix_census.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// The clock mix the command seeds with when both readings are start.
-constexpr uint32_t start_mix(int64_t start)
-{
-    const int32_t reading = clock_reading(start);
-    return clock_mix(reading, reading);
-}
 
 // The delay the command draws for a weight under a clock mix.
 constexpr uint32_t delay_for_mix(uint32_t weight, uint32_t mix, uint32_t lower, uint32_t upper)
@@ -35,6 +29,15 @@ constexpr uint64_t ideal_load(uint64_t names, uint32_t lower, uint32_t upper)
 {
     return (names + range_span(lower, upper) - 1) / range_span(lower, upper);
 }
+
+// Names of one weight always draw the same delay: planning needs each once.
+struct weight_group {
+    uint32_t weight;
+    uint32_t name_count;
+};
+
+// The distinct weights of a fleet with their number of names, by weight.
+std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights);
 
 // How many names wake in each second from the lower bound on: counts[i] is
 // the number that wait lower + i seconds.
@@ -63,33 +66,14 @@ struct window_plan {
     int64_t slice_seconds = 0;
 };
 
-// Plans every start second from start to start + length - 1, on up to
-// threads threads (fewer if the system will not start them), and the worst
-// peak of each of about slices runs of start seconds. Start seconds with the
-// same clock mix draw alike, so each mix is planned once: a year costs about
-// what a day does.
-window_plan plan_window(const std::vector<weight_group>& groups, int64_t start, int64_t length,
-                        uint32_t lower, uint32_t upper, unsigned threads, size_t slices = 0);
+// Plans every start second of the query on up to threads threads (fewer if
+// the system will not start them), and the worst peak of each of about
+// slices runs of start seconds. Start seconds with the same clock mix draw
+// alike, so each mix is planned once: a year costs about what a day does.
+window_plan plan_window(const std::vector<weight_group>& groups, const plan_query& query, unsigned threads,
+                        size_t slices = 0);
 
-// The same for several upper bounds at once: each name's draw is the same
-// whatever the bounds, so it is drawn once for all of them.
-std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& groups, int64_t start,
-                                            int64_t length, uint32_t lower,
-                                            const std::vector<uint32_t>& uppers, unsigned threads,
-                                            size_t slices = 0);
-
-// A fleet planned for one start second, or for every start second of a window.
-struct fleet_plan {
-    uint32_t lower = 0;
-    uint32_t upper = 0;
-    int64_t start = 0;
-    int64_t length = 1; // start seconds planned
-    std::vector<weight_group> groups;
-    window_plan window;             // when length > 1
-    int64_t shown_start = 0;        // the second the details are for: the window's worst, or the start
-    std::vector<uint32_t> wake_ups; // wake_ups at shown_start
-};
-
-// Plans the groups over length start seconds from start.
-fleet_plan plan_fleet(std::vector<weight_group> groups, uint32_t lower, uint32_t upper, int64_t start,
-                      int64_t length, unsigned threads, size_t slices = 0);
+// The same for several upper bounds at once, in place of the query's: each
+// name's draw is the same whatever the bounds, so it is drawn once for all.
+std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& groups, const plan_query& query,
+                                            const std::vector<uint32_t>& uppers, unsigned threads);

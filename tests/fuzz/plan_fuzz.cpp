@@ -7,8 +7,9 @@
 #include "delay.h"
 #include "fleet.h"
 #include "options.h"
+#include "plan.h"
 #include "report.h"
-#include "window.h"
+#include "summary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,8 +60,7 @@ void check_names(std::string_view list)
             return;
         }
         list_format format;
-        format.csv = csv;
-        format.column = "1";
+        format.layout = {csv, "1"};
         format.model = csv ? name_model::windows_computer : name_model::argument;
         fleet f;
         std::string error;
@@ -68,7 +68,7 @@ void check_names(std::string_view list)
         std::fclose(in);
         require(read || !error.empty(), "a reason for a list that does not read");
         require(f.names.size() == f.weights.size(), "a weight per name");
-        require(f.cut <= f.names.size(), "cut names are names");
+        require(f.counts.cut <= f.names.size(), "cut names are names");
         for (size_t i = 0; i < f.names.size(); ++i) {
             const std::string_view name = name_text(f.names[i]);
             require(name.size() <= 15, "names of at most 15 bytes");
@@ -76,8 +76,8 @@ void check_names(std::string_view list)
             // Blanks are trimmed from the whole value; a value cut to 15 bytes
             // or at its first dot may still end in one, as the command's cut
             // argument would.
-            require(name.empty() ||
-                        (name.front() != ' ' && (name.back() != ' ' || f.cut > 0 || f.cut_at_dot > 0)),
+            require(name.empty() || (name.front() != ' ' &&
+                                     (name.back() != ' ' || f.counts.cut > 0 || f.counts.cut_at_dot > 0)),
                     "names are trimmed");
         }
     }
@@ -114,16 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FILE* sink = std::fopen("/dev/null", "w");
     require(sink != nullptr, "no /dev/null");
     plan_request request;
-    const options_outcome outcome =
-        read_options(static_cast<int>(args.size()), argv.data(), request, sink, sink);
+    const option_reading reading = read_options(static_cast<int>(args.size()), argv.data(), request);
+    require(reading.outcome != options_outcome::stop_error || !reading.error.empty(),
+            "a reason for a refusal");
     fleet f;
     for (const char* name : {"WS-0042", "A", "ws-1243", "ws-1324"})
-        add_name_line(f, name);
-    if (outcome == options_outcome::plan) {
+        add_seed_name(f, name);
+    if (reading.outcome == options_outcome::plan) {
         require(request.lower <= request.upper, "ordered bounds");
         require(request.window >= 1, "a window of at least one second");
-        const fleet_plan plan = plan_fleet(group_by_weight(f.weights), request.lower, request.upper,
-                                           request.start, plans_a_window(request) ? request.window : 1, 2);
+        const plan_query query{request.lower, request.upper, request.start,
+                               plans_a_window(request) ? request.window : 1, 1};
+        const fleet_plan plan = plan_fleet(f, query, {2, 0});
         require(write_summary(sink, f, plan) && write_csv(sink, f, plan) &&
                     write_this_machine(sink, f, plan, std::min<int64_t>(request.window, 100), request.csv),
                 "reports written");

@@ -1,7 +1,9 @@
 #include "chart.h"
 
+#include "plan.h"
 #include "utc_time.h"
-#include "window.h"
+
+#include "fleet_of.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +61,13 @@ TEST(Histogram, SvgHasOneBarPerBusySecondAndEscapesTheTitle)
 
 TEST(Histogram, WindowChartDrawsThePeakLoadOverTime)
 {
-    fleet f;
+    std::vector<std::string> names;
     for (int i = 0; i < 100; ++i)
-        add_name_line(f, "pc-" + std::to_string(i));
+        names.push_back("pc-" + std::to_string(i));
+    const fleet f = fleet_of(names);
     // A day from midnight: 1500 slices of 58 seconds, the mix-0 second among them.
-    const fleet_plan plan =
-        plan_fleet(group_by_weight(f.weights), 30, 90, 1797724800, 86400, 2, chart_points);
-    const std::string svg = plan_chart_svg(plan, f.names.size());
+    const fleet_plan plan = plan_fleet(f, {30, 90, 1797724800, 86400, 1}, {2, chart_points});
+    const std::string svg = plan_chart_svg(plan);
     ASSERT_EQ(plan.window.slice_seconds, 58);
     const size_t at = svg.find("points=\"", svg.find("<polyline"));
     ASSERT_NE(at, std::string::npos);
@@ -87,15 +89,13 @@ TEST(Histogram, WindowChartDrawsThePeakLoadOverTime)
     EXPECT_NE(svg.find("started at " + format_time(plan.shown_start)), std::string::npos)
         << "the worst second";
     // One start second has no line to draw.
-    EXPECT_EQ(plan_chart_svg(plan_fleet(group_by_weight(f.weights), 30, 90, 0, 1, 2, chart_points), 100)
-                  .find("<polyline"),
+    EXPECT_EQ(plan_chart_svg(plan_fleet(f, {30, 90, 0, 1, 1}, {2, chart_points})).find("<polyline"),
               std::string::npos);
 }
 
 TEST(Histogram, WindowChartNamesTimesOfDayUpToTwoDays)
 {
-    fleet f;
-    add_name_line(f, "WS-0042");
+    const fleet f = fleet_of({"WS-0042"});
     const struct {
         int64_t length;
         const char* shown;     // a time between the ends
@@ -105,9 +105,8 @@ TEST(Histogram, WindowChartNamesTimesOfDayUpToTwoDays)
         {2 * 86400 + 1, ">2026-12-21<", ">00:00<"},
     };
     for (const auto& c : cases) {
-        const fleet_plan plan =
-            plan_fleet(group_by_weight(f.weights), 30, 90, 1797724800, c.length, 2, chart_points);
-        const std::string svg = plan_chart_svg(plan, f.names.size());
+        const fleet_plan plan = plan_fleet(f, {30, 90, 1797724800, c.length, 1}, {2, chart_points});
+        const std::string svg = plan_chart_svg(plan);
         EXPECT_NE(svg.find(c.shown), std::string::npos) << c.length;
         EXPECT_EQ(svg.find(c.not_shown), std::string::npos) << c.length;
     }

@@ -1,7 +1,5 @@
 #include "options.h"
 
-#include "scratch_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,11 +20,14 @@ parsed parse(std::vector<const char*> args)
 {
     args.insert(args.begin(), "stagger-plan");
     parsed p{};
-    FILE* out = scratch_file();
-    FILE* err = scratch_file();
-    p.outcome = read_options(static_cast<int>(args.size()), args.data(), p.request, out, err);
-    p.out = read_back(out);
-    p.err = read_back(err);
+    const option_reading reading = read_options(static_cast<int>(args.size()), args.data(), p.request);
+    p.outcome = reading.outcome;
+    p.out = reading.output;
+    // As the program writes them on standard error.
+    for (const std::string& warning : reading.warnings)
+        p.err += "stagger-plan: " + warning + "\n";
+    if (!reading.error.empty())
+        p.err += "stagger-plan: " + reading.error + "\n";
     return p;
 }
 
@@ -115,12 +116,12 @@ TEST(Options, NewOptionsIntoTheRequest)
 {
     const parsed csv = parse({"30", "90", "inventory.csv", "--column", "Name", "--names", "windows"});
     ASSERT_EQ(csv.outcome, options_outcome::plan) << csv.err;
-    EXPECT_TRUE(csv.request.list.csv);
-    EXPECT_EQ(csv.request.list.column, "Name");
+    EXPECT_TRUE(csv.request.list.layout.csv);
+    EXPECT_EQ(csv.request.list.layout.column, "Name");
     EXPECT_EQ(csv.request.list.model, name_model::windows_computer);
     EXPECT_EQ(parse({"30", "90", "--names", "linux"}).request.list.model, name_model::linux_host);
     EXPECT_EQ(parse({"30", "90", "--names", "argument"}).request.list.model, name_model::argument);
-    EXPECT_FALSE(parse({"30", "90"}).request.list.csv);
+    EXPECT_FALSE(parse({"30", "90"}).request.list.layout.csv);
     // --max-load plans a day unless a window is given.
     const parsed load = parse({"30", "90", "--max-load", "20", "--csv"});
     ASSERT_EQ(load.outcome, options_outcome::plan) << load.err;

@@ -1,5 +1,7 @@
 #include "ranges.h"
 
+#include "fleet_of.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,14 +42,14 @@ TEST(WiderUppers, AQuarterWiderEachTimeUpToTheWidestReach)
 
 TEST(PlanRanges, EachRowIsTheWindowPlannedWithThatUpperBound)
 {
-    fleet f;
+    std::vector<std::string> names;
     for (int i = 0; i < 200; ++i)
-        add_name_line(f, "pc-" + std::to_string(i * 7919 % 1000));
-    const auto groups = group_by_weight(f.weights);
-    const range_table table = plan_ranges(groups, 30, 40, 1797745607 - 500, 1000, 5, 3);
+        names.push_back("pc-" + std::to_string(i * 7919 % 1000));
+    const auto groups = group_by_weight(fleet_of(names).weights);
+    const range_table table = plan_ranges(groups, {30, 40, 1797745607 - 500, 1000, 1}, 5, 3);
     ASSERT_EQ(table.rows.size(), wider_uppers(30, 40).size());
     for (const auto& row : table.rows) {
-        const window_plan plan = plan_window(groups, 1797745607 - 500, 1000, 30, row.upper, 2);
+        const window_plan plan = plan_window(groups, {30, row.upper, 1797745607 - 500, 1000, 1}, 2);
         EXPECT_EQ(row.stats.median, plan.all.median) << row.upper;
         EXPECT_EQ(row.stats.p99, plan.all.p99) << row.upper;
         EXPECT_EQ(row.stats.worst, plan.all.worst) << row.upper;

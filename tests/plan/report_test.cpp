@@ -1,5 +1,7 @@
 #include "report.h"
+#include "summary.h"
 
+#include "fleet_of.h"
 #include "scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +14,9 @@
 
 namespace {
 
-fleet fleet_of(const std::vector<std::string>& lines)
-{
-    fleet f;
-    for (const auto& line : lines)
-        add_name_line(f, line);
-    return f;
-}
-
 fleet_plan plan_of(const fleet& f, uint32_t lower, uint32_t upper, int64_t start, int64_t length)
 {
-    return plan_fleet(group_by_weight(f.weights), lower, upper, start, length, 4);
+    return plan_fleet(f, {lower, upper, start, length, 1}, {4, 0});
 }
 
 // What a report writes, read back from a scratch file.
@@ -241,10 +235,8 @@ TEST(Summary, OneStartSecondGivesItsClockMix)
 
 TEST(Summary, SaysHowTheNamesWereRead)
 {
-    fleet windows;
-    windows.model = name_model::windows_computer;
-    for (const char* line : {"ws-1.corp", " Lab-PC-17", "b\xC3\xBCro", "ABCDEFGHIJKLMNOPQ.x"})
-        add_name_line(windows, line);
+    const fleet windows = fleet_of({"ws-1.corp", " Lab-PC-17", "b\xC3\xBCro", "ABCDEFGHIJKLMNOPQ.x"},
+                                   name_model::windows_computer);
     EXPECT_EQ(between(text_of([&](FILE* out) {
                           return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1));
                       }),
@@ -277,9 +269,10 @@ TEST(Summary, SaysHowTheNamesWereRead)
 TEST(Summary, EveryLineFitsEightyColumns)
 {
     // A fleet of host names in lower case, the size of a real one.
-    fleet hosts;
+    std::vector<std::string> host_names;
     for (int i = 0; i < 20000; ++i)
-        add_name_line(hosts, "ws-" + std::to_string(i) + ".corp.example");
+        host_names.push_back("ws-" + std::to_string(i) + ".corp.example");
+    const fleet hosts = fleet_of(host_names);
     // A CSV export whose names' column has a long header.
     fleet csv = fleet_of({"WS-1", "WS-2"});
     csv.csv = true;
@@ -305,7 +298,7 @@ TEST(Reports, AFailedWriteIsReported)
     std::fclose(std::fopen(path.c_str(), "w"));
     const fleet f = fleet_of({"WS-0042", "A"});
     const fleet_plan plan = plan_of(f, 30, 90, 1700000000, 1);
-    const range_table table = plan_ranges(group_by_weight(f.weights), 30, 90, 1700000000, 60, 1, 1);
+    const range_table table = plan_ranges(group_by_weight(f.weights), {30, 90, 1700000000, 60, 1}, 1, 1);
     const struct {
         const char* what;
         std::function<bool(FILE*)> write;
@@ -329,7 +322,7 @@ TEST(RangeTable, TextAndCsv)
 {
     const fleet f = fleet_of({"WS-0042", "A", "ws-1243", "ws-1324", "pc-17"});
     const auto groups = group_by_weight(f.weights);
-    const range_table table = plan_ranges(groups, 30, 100000, mix_zero_second - 300, 600, 2, 1);
+    const range_table table = plan_ranges(groups, {30, 100000, mix_zero_second - 300, 600, 1}, 2, 1);
     EXPECT_EQ(text_of([&](FILE* out) { return write_range_table(out, table, false); }),
               "peak load for each upper bound, lower bound 30,\n"
               "over 600 start seconds from 2026-12-20T05:41:47Z:\n"
@@ -338,7 +331,7 @@ TEST(RangeTable, TextAndCsv)
               "       124993             2          2            5\n"
               "       131106             2          2            5\n"
               "first upper bound with a p99 peak of at most 2: 100000  (stagger 30 100000)\n");
-    const range_table strict = plan_ranges(groups, 30, 100000, mix_zero_second - 300, 600, 1, 2);
+    const range_table strict = plan_ranges(groups, {30, 100000, mix_zero_second - 300, 600, 1}, 1, 2);
     EXPECT_EQ(text_of([&](FILE* out) { return write_range_table(out, strict, true); }),
               "upper,median,p99,worst\n100000,2,2,5\n124993,2,2,5\n131106,2,2,5\n");
     const std::string verdict = text_of([&](FILE* out) { return write_range_table(out, strict, false); });

@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include "fleet_of.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +35,7 @@ TEST(DelayAt, IsTheCommandsDrawForThatSecond)
 TEST(WakeUps, SmallFleetByHand)
 {
     // At 1700000000 with bounds 30..90: A and B weigh 0 and draw 30, WS-0042 draws 38.
-    fleet f;
-    for (const char* name : {"A", "WS-0042", "B"})
-        add_name_line(f, name);
+    const fleet f = fleet_of({"A", "WS-0042", "B"});
     const std::vector<uint32_t> counts = wake_ups(group_by_weight(f.weights), 1700000000, 30, 90);
     ASSERT_EQ(counts.size(), 61u);
     std::vector<uint32_t> expected(61, 0);
@@ -69,17 +69,18 @@ peak_stats stats_of(std::vector<std::pair<uint32_t, int64_t>> peaks)
 
 // The same plan, the slow way: every name drawn through the command's own
 // path at every start second.
-window_plan brute_force(const fleet& f, int64_t start, int64_t length, uint32_t lower, uint32_t upper,
-                        size_t slices)
+window_plan brute_force(const fleet& f, const plan_query& q, size_t slices)
 {
+    const uint32_t lower = q.lower, upper = q.upper;
     std::vector<std::pair<uint32_t, int64_t>> all, usual;
     window_plan plan;
+    const int64_t starts = (q.window + q.step - 1) / q.step;
     if (slices > 0) {
-        plan.slice_seconds = (length + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
-        plan.slice_peaks.assign(static_cast<size_t>((length + plan.slice_seconds - 1) / plan.slice_seconds),
+        plan.slice_seconds = (starts + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
+        plan.slice_peaks.assign(static_cast<size_t>((starts + plan.slice_seconds - 1) / plan.slice_seconds),
                                 0);
     }
-    for (int64_t t = start; t < start + length; ++t) {
+    for (int64_t t = q.start; t < q.start + q.window; t += q.step) {
         std::vector<uint32_t> count(size_t{max_offset} + 1, 0);
         planned_reading = clock_reading(t);
         uint32_t peak = 0;
@@ -91,7 +92,8 @@ window_plan brute_force(const fleet& f, int64_t start, int64_t length, uint32_t 
         else
             usual.emplace_back(peak, t);
         if (slices > 0) {
-            uint32_t& worst = plan.slice_peaks[static_cast<size_t>((t - start) / plan.slice_seconds)];
+            const int64_t index = (t - q.start) / q.step;
+            uint32_t& worst = plan.slice_peaks[static_cast<size_t>(index / plan.slice_seconds)];
             worst = std::max(worst, peak);
         }
     }
@@ -113,34 +115,36 @@ void expect_same_stats(const peak_stats& got, const peak_stats& want, const std:
 
 TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
 {
-    fleet f;
+    std::vector<std::string> names;
     for (int i = 0; i < 300; ++i)
-        add_name_line(f, "pc-" + std::to_string(i * 7919 % 1000));
+        names.push_back("pc-" + std::to_string(i * 7919 % 1000));
     for (const char* name : {"A", "B", "ws-1243", "ws-1324", "WS-0042"})
-        add_name_line(f, name);
+        names.emplace_back(name);
+    const fleet f = fleet_of(names);
     const auto groups = group_by_weight(f.weights);
     const struct {
-        int64_t start;
-        int64_t length;
-        uint32_t lower;
-        uint32_t upper;
+        plan_query query; // lower, upper, start, window, step
         size_t slices;
     } cases[] = {
-        {1700000000, 1, 30, 90, 0},
-        {1700000000, 1500, 30, 90, 0},
-        {86400 * 3 - 700, 1400, 0, 59, 7},      // across midnight
-        {1799999000, 1000, 60, 600, 1000},      // a slice a second
-        {2147483000, 1300, 0, 3600, 9},         // across the 32-bit clock's wrap
-        {1797745607 - 600, 1200, 30, 90, 1500}, // the daily second whose mix is 0
-        {-86400 - 500, 1000, 0, 100, 3},        // readings before 1970: mixes above 17 bits
-        {4294967296 - 300, 600, 0, 131076, 0},  // where the clock wraps to 0, widest range
+        {{30, 90, 1700000000, 1, 1}, 0},
+        {{30, 90, 1700000000, 1500, 1}, 0},
+        {{0, 59, 86400 * 3 - 700, 1400, 1}, 7},                   // across midnight
+        {{60, 600, 1799999000, 1000, 1}, 1000},                   // a slice a second
+        {{0, 3600, 2147483000, 1300, 1}, 9},                      // across the 32-bit clock's wrap
+        {{30, 90, 1797745607 - 600, 1200, 1}, 1500},              // the daily second whose mix is 0
+        {{0, 100, -86400 - 500, 1000, 1}, 3},                     // readings before 1970: mixes above 17 bits
+        {{0, 131076, 4294967296 - 300, 600, 1}, 0},               // where the clock wraps to 0, widest range
+        {{30, 90, 1797724800 + 3 * 3600, 400 * 86400, 86400}, 7}, // a daily job at 03:00 for 400 days
+        {{0, 600, 1797745607 - 3 * 3600, 30 * 86400 + 1, 3600}, 0}, // hourly, mix 0 among its starts
+        {{30, 90, 1700000000, 1000, 7}, 3},                         // a step that does not divide the window
     };
     for (const auto& c : cases) {
-        const window_plan expected = brute_force(f, c.start, c.length, c.lower, c.upper, c.slices);
+        const window_plan expected = brute_force(f, c.query, c.slices);
         for (const unsigned threads : {1u, 3u, 8u}) {
-            const window_plan plan =
-                plan_window(groups, c.start, c.length, c.lower, c.upper, threads, c.slices);
-            const std::string where = std::to_string(c.start) + " on " + std::to_string(threads) + " threads";
+            const window_plan plan = plan_window(groups, c.query, threads, c.slices);
+            const std::string where = std::to_string(c.query.start) + " every " +
+                                      std::to_string(c.query.step) + " on " + std::to_string(threads) +
+                                      " threads";
             expect_same_stats(plan.all, expected.all, where);
             expect_same_stats(plan.without_mix_zero, expected.without_mix_zero, where + ", mix 0 aside");
             EXPECT_EQ(plan.mix_zero_starts, expected.mix_zero_starts) << where;
@@ -152,12 +156,10 @@ TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
 
 TEST(PlanWindow, EachMixIsPlannedOnce)
 {
-    fleet f;
-    add_name_line(f, "WS-0042");
+    const auto groups = group_by_weight(fleet_of({"WS-0042"}).weights);
     // A day has a different mix at every second; a year has few more than a day.
-    EXPECT_EQ(plan_window(group_by_weight(f.weights), 1797724800, 86400, 30, 90, 2).distinct_mixes, 86400u);
-    EXPECT_LE(plan_window(group_by_weight(f.weights), 1797724800, 365 * 86400, 30, 90, 2).distinct_mixes,
-              131072u);
+    EXPECT_EQ(plan_window(groups, {30, 90, 1797724800, 86400, 1}, 2).distinct_mixes, 86400u);
+    EXPECT_LE(plan_window(groups, {30, 90, 1797724800, 365 * 86400, 1}, 2).distinct_mixes, 131072u);
 }
 
 TEST(PlanWindow, EarliestStartSecondWinsAcrossSlices)
@@ -166,18 +168,15 @@ TEST(PlanWindow, EarliestStartSecondWinsAcrossSlices)
     // of the window reaches the worst peak: the first second must be named.
     // With WS-0042 as well, the worst (all four at once) comes back in
     // several slices of a day.
-    fleet zero;
-    for (const char* name : {"A", "B", "C"})
-        add_name_line(zero, name);
-    fleet mixed = zero;
-    add_name_line(mixed, "WS-0042");
+    const fleet zero = fleet_of({"A", "B", "C"});
+    const fleet mixed = fleet_of({"A", "B", "C", "WS-0042"});
     for (const unsigned threads : {1u, 2u, 8u}) {
         const window_plan all_zero =
-            plan_window(group_by_weight(zero.weights), 1700000000, 4096, 0, 100, threads);
+            plan_window(group_by_weight(zero.weights), {0, 100, 1700000000, 4096, 1}, threads);
         EXPECT_EQ(all_zero.all.worst, 3u);
         EXPECT_EQ(all_zero.all.worst_start, 1700000000) << threads << " threads";
         const window_plan plan =
-            plan_window(group_by_weight(mixed.weights), 1700000000, 86400, 0, 100, threads);
+            plan_window(group_by_weight(mixed.weights), {0, 100, 1700000000, 86400, 1}, threads);
         EXPECT_EQ(plan.all.worst, 4u);
         EXPECT_EQ(plan.all.worst_start, 1700000028) << threads << " threads";
     }
@@ -187,15 +186,13 @@ TEST(PlanWindow, NarrowRangesCountEveryGroup)
 {
     // Three weights in one, two or three seconds: every group lands in a
     // second, the last of an odd number of groups too.
-    fleet f;
-    for (const char* name : {"A", "WS-0042", "ws-1243"})
-        add_name_line(f, name);
+    const fleet f = fleet_of({"A", "WS-0042", "ws-1243"});
     const auto groups = group_by_weight(f.weights);
     ASSERT_EQ(groups.size(), 3u);
     const uint32_t ranges[][2] = {{0, 0}, {0, 1}, {5, 6}, {0, 2}, {4294967295u, 4294967295u}};
     for (const auto& r : ranges) {
-        const window_plan expected = brute_force(f, 1700000000, 300, r[0], r[1], 0);
-        const window_plan plan = plan_window(groups, 1700000000, 300, r[0], r[1], 2);
+        const window_plan expected = brute_force(f, {r[0], r[1], 1700000000, 300, 1}, 0);
+        const window_plan plan = plan_window(groups, {r[0], r[1], 1700000000, 300, 1}, 2);
         const std::string where = std::to_string(r[0]) + ".." + std::to_string(r[1]);
         expect_same_stats(plan.all, expected.all, where);
         if (r[0] == r[1]) {
@@ -205,22 +202,17 @@ TEST(PlanWindow, NarrowRangesCountEveryGroup)
     }
 }
 
-TEST(PlanFleet, TwoStartSecondsAreAWindowWithTheLowerMedian)
+TEST(WeightGroups, CountNamesPerWeight)
 {
-    // A weighs 0 and draws 0 s at any time; WS-0042 draws 26 s at 1700000027
-    // and 0 s at 1700000028: peaks of 1 and 2, whose median is the lower.
-    fleet f;
-    for (const char* name : {"A", "WS-0042"})
-        add_name_line(f, name);
-    const fleet_plan plan = plan_fleet(group_by_weight(f.weights), 0, 100, 1700000027, 2, 2, 0);
-    EXPECT_EQ(plan.window.all.seconds, 2u);
-    EXPECT_EQ(plan.window.all.median, 1u);
-    EXPECT_EQ(plan.window.all.p99, 2u);
-    EXPECT_EQ(plan.window.all.worst, 2u);
-    EXPECT_EQ(plan.window.all.worst_start, 1700000028);
-    EXPECT_EQ(plan.shown_start, 1700000028);
-    ASSERT_EQ(plan.wake_ups.size(), 101u);
-    EXPECT_EQ(plan.wake_ups[0], 2u);
+    const fleet f = fleet_of({"ws-1243", "A", "ws-1324", "WS-0042", "B", "ws-2134"});
+    const std::vector<weight_group> groups = group_by_weight(f.weights);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].weight, 0u);
+    EXPECT_EQ(groups[0].name_count, 2u);
+    EXPECT_EQ(groups[1].weight, 1069u);
+    EXPECT_EQ(groups[1].name_count, 1u);
+    EXPECT_EQ(groups[2].weight, name_weight("ws-1243"));
+    EXPECT_EQ(groups[2].name_count, 3u);
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+// Which start seconds share which clock mix: start seconds with the same mix
+// draw alike, so a plan looks at each mix once.
+#pragma once
+
+#include "delay.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// What to plan: a range, and the start seconds from start on, every step
+// seconds, within window seconds.
+struct plan_query {
+    uint32_t lower = 0;
+    uint32_t upper = 0;
+    int64_t start = 0;
+    int64_t window = 1;
+    int64_t step = 1;
+};
+
+// The number of start seconds a query plans.
+constexpr int64_t start_count(const plan_query& q) { return (q.window + q.step - 1) / q.step; }
+
+// The clock mix the command seeds with when both readings are start.
+constexpr uint32_t start_mix(int64_t start)
+{
+    const int32_t reading = clock_reading(start);
+    return clock_mix(reading, reading);
+}
+
+// A clock mix that start seconds of the window share.
+struct mix_case {
+    uint32_t mix;
+    uint64_t occurrences;
+    int64_t first_start;
+    uint32_t peak;
+};
+
+// Every mix of the window once, and where to find each. Mixes of readings
+// from 1970 to 2038 and their wrapped counterparts fit in 17 bits; the few
+// others (the day before the epoch, midnights before it) are looked up apart.
+struct mix_census {
+    static constexpr uint32_t dense = 1u << 17;
+    std::vector<mix_case> cases;
+    std::vector<uint32_t> index_of_dense; // dense entries, none = not seen
+    std::unordered_map<uint32_t, uint32_t> index_of_rest;
+    std::vector<int64_t> mix_zero_starts;
+};
+
+// The mixes of the query's start seconds, in the order they first come.
+mix_census count_mixes(const plan_query& query);
+
+// Where the census holds the case of a mix it has seen.
+uint32_t case_index(const mix_census& census, uint32_t mix);
+
+// The worst peak of each run of per_slice start seconds of the query, in
+// order (the last run may be shorter), from the census's peaks.
+std::vector<uint32_t> slice_peaks(const mix_census& census, const plan_query& query, int64_t per_slice);

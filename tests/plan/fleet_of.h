@@ -1,0 +1,27 @@
+// Fleets for the planner's tests, read from lines as the planner reads a list.
+#pragma once
+
+#include "fleet.h"
+#include "scratch_file.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The fleet of these lines, one name a line, as the model makes them names.
+inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    FILE* in = scratch_file();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::rewind(in);
+    fleet f;
+    std::string error;
+    list_format format;
+    format.model = model;
+    read_fleet(in, "names", format, f, error);
+    std::fclose(in);
+    return f;
+}

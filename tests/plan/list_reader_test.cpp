@@ -1,0 +1,145 @@
+#include "list_reader.h"
+#include "name_model.h"
+
+#include "delay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct reading {
+    bool ok = false;
+    std::vector<std::string> names; // the values as NAME arguments
+    name_counts counts;
+    csv_header header;
+    std::string error;
+};
+
+// Reads the list's text in pieces of a few bytes, as if it came in that way,
+// and makes each value a name as the command's NAME argument.
+reading read_list(const std::string& text, const list_layout& layout = {})
+{
+    reading r;
+    list_reader reader = start_list(layout, "fleet.txt");
+    r.ok = true;
+    for (size_t at = 0; r.ok && at < text.size(); at += 7)
+        r.ok = read_list_text(reader, std::string_view(text).substr(at, 7), r.error);
+    r.ok = r.ok && end_list(reader, r.error);
+    for (const list_value& v : reader.values) {
+        fleet_name name{};
+        if (model_name(name_model::argument, v, r.counts, name))
+            r.names.emplace_back(name_text(name));
+    }
+    r.header = reader.header;
+    return r;
+}
+
+TEST(ListReading, LinesAsTheCommandTakesNames)
+{
+    const std::string text = "WS-0042\r\n"
+                             "\n"
+                             "   \t\n"
+                             "\r\n"
+                             " spaced \n"
+                             "ABCDEFGHIJKLMNOPQRST\n"
+                             "ABCDEFGHIJKLMNO   \n"
+                             "a b\tc\n"
+                             "cr\rinside\n"
+                             "last-without-newline";
+    const reading r = read_list(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::vector<std::string> names{"WS-0042", "spaced",     "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO",
+                                         "a b\tc",  "cr\rinside", "last-without-ne"};
+    EXPECT_EQ(r.names, names);
+    EXPECT_EQ(r.counts.blank, 3u);
+    EXPECT_EQ(r.counts.cut, 2u) << "trailing blanks do not make a name long";
+    EXPECT_EQ(r.counts.trimmed, 2u);
+}
+
+TEST(ListReading, CsvExports)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* column;
+        std::vector<std::string> names;
+        size_t empty;
+        const char* header;
+        size_t index;
+    } cases[] = {
+        {"PowerShell's Export-Csv",
+         "\"Name\",\"Enabled\"\r\n\"WS-0001\",\"True\"\r\n\"ws-0002\",\"False\"\r\n",
+         "name",
+         {"WS-0001", "ws-0002"},
+         0,
+         "Name",
+         0},
+        {"Windows PowerShell's type line",
+         "#TYPE Selected.Microsoft.ActiveDirectory.Management.ADComputer\n\"Name\"\n\"WS-0001\"\n",
+         "Name",
+         {"WS-0001"},
+         0,
+         "Name",
+         0},
+        {"by number",
+         "Enabled,Name\nTrue,WS-0001\nFalse,WS-0002\n",
+         "2",
+         {"WS-0001", "WS-0002"},
+         0,
+         "Name",
+         1},
+        {"by number with leading zeros, as --window takes them",
+         "Enabled,Name\nTrue,WS-0001\n",
+         "0000000002",
+         {"WS-0001"},
+         0,
+         "Name",
+         1},
+        {"commas, quotes and a line break inside quotes",
+         "Id,Host,Note\n1,\"WS,1\",\"say \"\"hi\"\"\"\n2,\"multi\nline\",x\n3,plain,\"a,b\"\n",
+         "HOST",
+         {"WS,1", "multi\nline", "plain"},
+         0,
+         "Host",
+         1},
+        {"doubled quotes in a name", "Host\n\"a\"\"b\"\n", "Host", {"a\"b"}, 0, "Host", 0},
+        {"short rows and empty values",
+         "Host,Os\nWS-1,Win\n\n,Linux\nWS-2\n  ,x\n",
+         "Host",
+         {"WS-1", "WS-2"},
+         3,
+         "Host",
+         0},
+        {"second column missing in short rows", "Os,Host\nWin,WS-1\nLinux\n", "Host", {"WS-1"}, 1, "Host", 1},
+        {"blanks around headers and names", " Name ,x\n  WS-1 ,y\n", "name", {"WS-1"}, 0, "Name", 0},
+        {"no line end at the end", "Name\nWS-1", "Name", {"WS-1"}, 0, "Name", 0},
+        {"the first of two columns of that name", "Name,Name\nWS-1,WS-2\n", "Name", {"WS-1"}, 0, "Name", 0},
+        {"a quote inside a value is a quote", "Host\nab\"c\n", "Host", {"ab\"c"}, 0, "Host", 0},
+        {"a header in another case", "Zone,Host\nEU,WS-1\n", "zone", {"EU"}, 0, "Zone", 0},
+        {"blanks around the column asked for", "Name\nWS-1\n", " name ", {"WS-1"}, 0, "Name", 0},
+    };
+    for (const auto& c : cases) {
+        const reading r = read_list(c.bytes, {true, c.column});
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+        EXPECT_EQ(r.names, c.names) << c.what;
+        EXPECT_EQ(r.counts.blank, c.empty) << c.what;
+        EXPECT_EQ(r.header.name, c.header) << c.what;
+        EXPECT_EQ(r.header.column, c.index) << c.what;
+    }
+}
+
+TEST(ListReading, AHugeLineKeepsOnlyItsName)
+{
+    std::string text = "first\n" + std::string(3 << 20, 'x') + "  \n" + std::string(1 << 20, ' ') + "y" +
+                       std::string(1 << 20, ' ') + "\nlast";
+    const reading r = read_list(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.names, (std::vector<std::string>{"first", "xxxxxxxxxxxxxxx", "y", "last"}));
+    EXPECT_EQ(r.counts.cut, 1u);
+    EXPECT_EQ(r.counts.trimmed, 2u);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "name_model.h"
+
+#include "delay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct named {
+    bool named = false;
+    std::string name;
+    name_counts counts;
+};
+
+// The name the model makes of one value of a list.
+named model_value(const std::string& value, name_model model)
+{
+    list_value v;
+    for (const char c : value)
+        take_value_byte(v, c);
+    named n;
+    fleet_name name{};
+    n.named = model_name(model, v, n.counts, name);
+    n.name = name_text(name);
+    return n;
+}
+
+TEST(NameModel, NameModels)
+{
+    const struct {
+        const char* line;
+        const char* argument;
+        const char* linux_host;
+        const char* windows;
+    } cases[] = {
+        {"WS-0042", "WS-0042", "WS-0042", "WS-0042"},
+        {"ws-0042.corp.example", "ws-0042.corp.ex", "ws-0042", "WS-0042"},
+        {"Lab-PC-17", "Lab-PC-17", "Lab-PC-17", "LAB-PC-17"},
+        {"ws-0042-accounting.corp.example", "ws-0042-account", "ws-0042-account", "WS-0042-ACCOUNT"},
+        {"abcdefghijklmno.x", "abcdefghijklmno", "abcdefghijklmno", "ABCDEFGHIJKLMNO"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmno", "abcdefghijklmno", "ABCDEFGHIJKLMNO"},
+        {"b\xC3\xBCro-pc.local", "b\xC3\xBCro-pc.local", "b\xC3\xBCro-pc",
+         "B\xC3\xBCRO-PC"}, // bytes as given
+        {"  ws-7 ", "ws-7", "ws-7", "WS-7"},
+        {"ws-8 .corp", "ws-8 .corp", "ws-8 ", "WS-8 "}, // trimmed as a whole, then cut at the dot
+    };
+    for (const auto& c : cases) {
+        const name_model models[] = {name_model::argument, name_model::linux_host,
+                                     name_model::windows_computer};
+        const char* expected[] = {c.argument, c.linux_host, c.windows};
+        for (int m = 0; m < 3; ++m) {
+            const named n = model_value(c.line, models[m]);
+            ASSERT_TRUE(n.named);
+            EXPECT_EQ(n.name, expected[m]) << c.line << " as model " << m;
+        }
+    }
+}
+
+TEST(NameModel, CountsOfEachValue)
+{
+    const struct {
+        const char* line;
+        name_model model;
+        const char* name;
+        size_t cut, cut_at_dot, trimmed, high_bytes, dotted_or_lower;
+    } cases[] = {
+        // Fifteen bytes before the dot are the whole host name, however long the domain.
+        {"abcdefghijklmno.example", name_model::linux_host, "abcdefghijklmno", 0, 1, 0, 0, 1},
+        {"ABCDEFGHIJKLMNO.corp.example.com", name_model::windows_computer, "ABCDEFGHIJKLMNO", 0, 1, 0, 0, 1},
+        {"ABCDEFGHIJKLMNOP.x", name_model::linux_host, "ABCDEFGHIJKLMNO", 1, 1, 0, 0, 1},
+        {"abcdefghijklmnopq", name_model::linux_host, "abcdefghijklmno", 1, 0, 0, 0, 1},
+        {"zz-top", name_model::windows_computer, "ZZ-TOP", 0, 0, 0, 0, 1},
+        {"WS-1.CORP", name_model::argument, "WS-1.CORP", 0, 0, 0, 0, 1},
+        {"\x80", name_model::windows_computer, "\x80", 0, 0, 0, 1, 0},
+        {"\x7F", name_model::windows_computer, "\x7F", 0, 0, 0, 0, 0},
+        {"\t WS-2 \t", name_model::argument, "WS-2", 0, 0, 1, 0, 0},
+        {"ABCDEFGHIJKLMNO \t ", name_model::argument, "ABCDEFGHIJKLMNO", 0, 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const named f = model_value(c.line, c.model);
+        ASSERT_TRUE(f.named) << c.line;
+        EXPECT_EQ(f.name, c.name) << c.line;
+        EXPECT_EQ(f.counts.cut, c.cut) << c.line;
+        EXPECT_EQ(f.counts.cut_at_dot, c.cut_at_dot) << c.line;
+        EXPECT_EQ(f.counts.trimmed, c.trimmed) << c.line;
+        EXPECT_EQ(f.counts.high_bytes, c.high_bytes) << c.line;
+        EXPECT_EQ(f.counts.dotted_or_lower, c.dotted_or_lower) << c.line;
+    }
+}
+
+TEST(NameModel, BlanksInsideANameCountWhereItIsCut)
+{
+    // Trimmed as a whole, then cut: the 15 bytes may end in blanks, as the
+    // command's own cut of such an argument does.
+    const named n = model_value("  ABCDEFGHIJKLM    xyz  ", name_model::argument);
+    ASSERT_TRUE(n.named);
+    EXPECT_EQ(n.name, "ABCDEFGHIJKLM  ");
+    EXPECT_EQ(n.counts.cut, 1u);
+    EXPECT_EQ(n.counts.trimmed, 1u);
+}
+
+TEST(NameModel, BlankValuesMakeNoName)
+{
+    for (const char* value : {"", " ", " \t "}) {
+        const named n = model_value(value, name_model::windows_computer);
+        EXPECT_FALSE(n.named) << '"' << value << '"';
+        EXPECT_EQ(n.counts.blank, 1u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "plan.h"
+
+#include "fleet_of.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PlanFleet, TwoStartSecondsAreAWindowWithTheLowerMedian)
+{
+    // A weighs 0 and draws 0 s at any time; WS-0042 draws 26 s at 1700000027
+    // and 0 s at 1700000028: peaks of 1 and 2, whose median is the lower.
+    const fleet_plan plan = plan_fleet(fleet_of({"A", "WS-0042"}), {0, 100, 1700000027, 2, 1}, {2, 0});
+    EXPECT_EQ(plan.window.all.seconds, 2u);
+    EXPECT_EQ(plan.window.all.median, 1u);
+    EXPECT_EQ(plan.window.all.p99, 2u);
+    EXPECT_EQ(plan.window.all.worst, 2u);
+    EXPECT_EQ(plan.window.all.worst_start, 1700000028);
+    EXPECT_EQ(plan.shown_start, 1700000028);
+    ASSERT_EQ(plan.wake_ups.size(), 101u);
+    EXPECT_EQ(plan.wake_ups[0], 2u);
+}
+
+TEST(PlanFleet, HoldsWhatTheReportsShow)
+{
+    // ws-1243, ws-1324 and ws-2134 share a weight; A and B weigh 0.
+    const std::vector<std::string> names{"ws-1243", "A", "WS-0042", "ws-1324", "B", "ws-2134"};
+    const fleet f = fleet_of(names);
+    const fleet_plan plan = plan_fleet(f, {30, 90, 1700000000, 1, 1}, {2, 0});
+    EXPECT_EQ(plan.name_count, names.size());
+    EXPECT_EQ(plan.ideal, 1u);
+    EXPECT_EQ(plan.shown_start, 1700000000);
+    EXPECT_EQ(plan.shown_mix.mix, 95323u);
+    EXPECT_EQ(plan.shown_mix.day, 19675);
+    EXPECT_EQ(plan.shown_mix.second_of_day, 80000);
+    EXPECT_EQ(plan.zero_weight_delay, 30u);
+    for (size_t i = 0; i < f.names.size(); ++i)
+        EXPECT_EQ(planned_delay(plan, f.weights[i]), delay_at(f.weights[i], 1700000000, 30, 90)) << i;
+    // Weight 0 and each shared weight, with their names in the list's order.
+    ASSERT_GE(plan.shared.size(), 2u);
+    EXPECT_EQ(plan.shared[0].weight, 0u);
+    ASSERT_EQ(plan.shared[0].names.size(), 2u);
+    EXPECT_EQ(name_text(plan.shared[0].names[0]), "A");
+    EXPECT_EQ(name_text(plan.shared[0].names[1]), "B");
+    const auto three = std::find_if(plan.shared.begin(), plan.shared.end(),
+                                    [&](const shared_weight& s) { return s.weight == f.weights[0]; });
+    ASSERT_NE(three, plan.shared.end());
+    ASSERT_EQ(three->names.size(), 3u);
+    EXPECT_EQ(name_text(three->names[2]), "ws-2134");
+    uint32_t total = 0;
+    for (const uint32_t c : plan.wake_ups)
+        total += c;
+    EXPECT_EQ(total, names.size());
+}
+
+TEST(PlanFleet, ListsAtMostFortyNamesOfAWeight)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 45; ++i)
+        names.push_back(std::string(1, static_cast<char>('A' + i % 26)) + (i < 26 ? "" : "!"));
+    const fleet_plan plan = plan_fleet(fleet_of(names), {0, 10, 0, 1, 1}, {1, 0});
+    ASSERT_FALSE(plan.shared.empty());
+    EXPECT_EQ(plan.shared[0].name_count, 26u); // one-character names weigh 0
+    EXPECT_EQ(plan.shared[0].names.size(), 26u);
+}
+
+TEST(MachineRows, AreTheCommandsDrawAtEachSecond)
+{
+    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 1, 1}, {1, 0});
+    const std::vector<machine_row> rows = machine_rows(plan, 1069, 1797745600, 20);
+    ASSERT_EQ(rows.size(), 20u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].start, 1797745600 + static_cast<int64_t>(i));
+        EXPECT_EQ(rows[i].delay, delay_at(1069, rows[i].start, 30, 90));
+    }
+    EXPECT_EQ(rows[7].delay, 30u); // 1797745607: mix 0, the draw of seed 0
+}
+
+} // namespace
