@@ -5,6 +5,7 @@
 #include "command.h"
 #include "delay.h"
 #include "fleet.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "plan_naive: %s\n", error.c_str());
         return 2;
     }
-    std::vector<uint32_t> counts(std::min(range.upper - range.lower, max_offset) + size_t{1}, 0);
+    std::vector<uint32_t> counts(range_slots(range.lower, range.upper), 0);
     uint32_t worst = 0;
     unsigned long long total = 0;
     for (long long t = start; t < start + seconds; ++t) {

@@ -24,8 +24,10 @@ void generator_seed(uint32_t value) { generator_state = value; }
 
 uint32_t generator_next()
 {
+    // The one formula of a draw, the planner's too.
+    const uint32_t draw = first_draw(generator_state);
     generator_state = generator_step(generator_state);
-    return generator_output(generator_state);
+    return draw;
 }
 
 uint32_t draw_delay(const char* seed_name, uint32_t lower, uint32_t upper, clock_reader read_clock)

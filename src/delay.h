@@ -39,8 +39,9 @@ constexpr uint32_t draw_seed(uint32_t weight, uint32_t mix) { return weight * mi
 constexpr uint32_t generator_step(uint32_t state) { return state * 214013u + 2531011u; }
 constexpr uint32_t generator_output(uint32_t state) { return (state >> 16) & 0x7FFFu; }
 
-// The draw that generator_next gives first after generator_seed(seed), without
-// touching the generator's state, for callers that draw many seeds at once.
+// The draw that the generator yields next from a state: what generator_next
+// gives first after generator_seed(seed), without touching the generator's
+// state, for callers that draw many seeds at once.
 constexpr uint32_t first_draw(uint32_t seed) { return generator_output(generator_step(seed)); }
 
 // The generator's single state word lives for the whole run.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,15 +87,19 @@ struct fake_world {
 };
 fake_world world;
 
-std::string contents(FILE* f)
+// What has reached the file under a stream, read through its descriptor:
+// bytes still in the stream's buffer are not there, as a reader of a pipe or
+// a log would not see them.
+std::string reached_the_file(FILE* f)
 {
-    std::fflush(f);
-    const long end = std::ftell(f);
-    std::string text(static_cast<size_t>(end), '\0');
-    std::rewind(f);
-    const size_t got = std::fread(text.data(), 1, text.size(), f);
-    text.resize(got);
-    std::fseek(f, 0, SEEK_END);
+    const int fd = fileno(f);
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    std::string text;
+    char buffer[256];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    lseek(fd, at, SEEK_SET);
     return text;
 }
 
@@ -112,7 +117,7 @@ bool fake_wait(uint64_t milliseconds)
 {
     world.waits.push_back(milliseconds);
     // What a reader of a pipe or file would see by now, without a flush at exit.
-    world.output_at_wait = contents(world.out);
+    world.output_at_wait = reached_the_file(world.out);
     errno = world.wait_error;
     return world.wait_error == 0;
 }
@@ -132,16 +137,14 @@ run_result run(std::vector<const char*> argv, const char* machine = "WS-0042", F
     world.machine = machine;
     world.wait_error = wait_error;
     world.out = out != nullptr ? out : scratch_file();
+    // Held in the stream until flushed, as output to a file or a pipe is.
+    std::setvbuf(world.out, nullptr, _IOFBF, 4096);
     FILE* err = scratch_file();
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
     const int status =
         run_command(argc, argv.data(), {fake_machine_name, fake_clock, fake_wait, world.out, err});
-    run_result r{status, out != nullptr ? std::string() : contents(world.out), contents(err)};
-    if (out == nullptr)
-        std::fclose(world.out);
-    std::fclose(err);
-    return r;
+    return {status, out != nullptr ? std::string() : read_back(world.out), read_back(err)};
 }
 
 TEST(RunCommand, UsageWithoutBoundsDoesNothingElse)

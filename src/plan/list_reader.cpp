@@ -3,6 +3,7 @@
 #include "number.h"
 #include "printable.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -14,16 +15,13 @@ constexpr size_t header_room = 256;
 // The headers named in a message about a missing column.
 constexpr size_t headers_listed = 12;
 
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool same_text_any_case(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower_ascii(x) == lower_ascii(y);
+           });
 }
 
 std::string_view trimmed(std::string_view text)
@@ -60,9 +58,7 @@ std::string listed_headers(const list_reader& r)
 {
     std::string text;
     for (const auto& h : r.headers) {
-        text.append(text.empty() ? "\"" : ", \"");
-        text.append(printable(h));
-        text.append("\"");
+        text += (text.empty() ? "\"" : ", \"") + printable(h) + "\"";
     }
     if (r.header.columns > r.headers.size())
         text += ", and " + std::to_string(r.header.columns - r.headers.size()) + " more";

@@ -9,8 +9,6 @@
 
 namespace {
 
-size_t range_slots(uint32_t lower, uint32_t upper) { return std::min(upper - lower, max_offset) + size_t{1}; }
-
 // Scratch space of one thread: counts comes in and goes out all zero, with
 // two slots for every second of the widest range; draws and offsets have one
 // entry a group (there are at most as many groups as weights a 15-byte name

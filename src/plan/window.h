@@ -24,6 +24,13 @@ constexpr uint32_t delay_at(uint32_t weight, int64_t start, uint32_t lower, uint
 // The seconds in the closed range, in 64 bits: the widest range has 2^32.
 constexpr uint64_t range_span(uint32_t lower, uint32_t upper) { return uint64_t{upper} - lower + 1; }
 
+// The seconds a draw can land in from the lower bound on: the whole range,
+// or as far as the widest reach of a draw.
+constexpr size_t range_slots(uint32_t lower, uint32_t upper)
+{
+    return (upper - lower < max_offset ? upper - lower : max_offset) + size_t{1};
+}
+
 // The peak load of names spread evenly: names over the range's seconds, rounded up.
 constexpr uint64_t ideal_load(uint64_t names, uint32_t lower, uint32_t upper)
 {
