@@ -38,6 +38,3 @@ bool read_fleet(FILE* in, const std::string& source, const list_format& format, 
 // Reads the names file at path, or standard input when path is null; an
 // empty list is an error too.
 bool read_fleet_file(const std::string* path, const list_format& format, fleet& f, std::string& error);
-
-// Whether a NAMES-FILE of path means standard input: "-", or none given.
-inline bool names_from_standard_input(const std::string& path) { return path.empty() || path == "-"; }

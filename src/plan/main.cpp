@@ -86,8 +86,8 @@ int run(int argc, char** argv)
     }
     const fleet_plan plan =
         plan_fleet(names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points});
-    if (!request.svg_path.empty() &&
-        !save_file(request.svg_path, plan_chart_svg(plan), request.names_path, error))
+    const names_source source{request.names_on_standard_input, request.names_path};
+    if (!request.svg_path.empty() && !save_file(request.svg_path, plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     return finish_output(write_report(request, names, plan));
 }

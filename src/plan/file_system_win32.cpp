@@ -1,0 +1,188 @@
+#include "file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <windows.h>
+
+const char* const folder_separators = "\\/:";
+
+namespace {
+
+// The reason Windows gives, in the words the C library uses where it has them.
+std::string reason(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return std::strerror(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::strerror(ENOSPC);
+    case ERROR_INVALID_NAME:
+        return std::strerror(EINVAL);
+    default:
+        break;
+    }
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "Windows error " + std::to_string(code) : message;
+}
+
+bool fail(fs_error& error, DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        error.kind = failure::missing;
+        break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        error.kind = failure::exists;
+        break;
+    default:
+        error.kind = failure::other;
+        break;
+    }
+    error.text = reason(code);
+    return false;
+}
+
+HANDLE handle_of(open_file file) { return reinterpret_cast<HANDLE>(file); }
+
+// What the open handle is; false when Windows cannot say.
+bool describe(HANDLE handle, file_facts& facts)
+{
+    facts = file_facts{};
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        facts.kind = type == FILE_TYPE_PIPE ? file_kind::pipe : file_kind::device;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info) == 0)
+        return false;
+    facts.kind =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? file_kind::directory : file_kind::regular;
+    facts.has_volume = facts.has_index = true;
+    facts.volume = info.dwVolumeSerialNumber;
+    facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.mode = info.dwFileAttributes;
+    facts.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.writable = !facts.read_only;
+    return true;
+}
+
+} // namespace
+
+bool look_at_path(const std::string& path, file_facts& facts, fs_error& error)
+{
+    facts = file_facts{};
+    // Looked at without access and shared in every way, so that runs
+    // replacing the same file at once do not stand in each other's way.
+    const HANDLE target = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || fail(error, GetLastError());
+    const bool known = describe(target, facts);
+    const DWORD code = GetLastError();
+    CloseHandle(target);
+    return known || fail(error, code);
+}
+
+bool look_at_descriptor(int descriptor, file_facts& facts)
+{
+    const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const HANDLE handle = descriptor >= 0 && descriptor <= 2 ? GetStdHandle(which[descriptor]) : nullptr;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && describe(handle, facts);
+}
+
+bool follow_links(const std::string& path, std::string& real, fs_error&)
+{
+    real = path;
+    return true;
+}
+
+unsigned long process_number() { return GetCurrentProcessId(); }
+
+bool create_new_file(const std::string& path, open_file& file, fs_error& error)
+{
+    const HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = reinterpret_cast<open_file>(h);
+    return h != INVALID_HANDLE_VALUE || fail(error, GetLastError());
+}
+
+bool open_existing(const std::string& path, bool truncate, open_file& file, fs_error& error)
+{
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 truncate ? TRUNCATE_EXISTING : OPEN_EXISTING, 0, nullptr);
+    file = reinterpret_cast<open_file>(h);
+    return h != INVALID_HANDLE_VALUE || fail(error, GetLastError());
+}
+
+bool keep_owner(open_file, const file_facts&, fs_error&) { return true; }
+
+bool keep_mode(open_file, const file_facts&, bool, fs_error&) { return true; }
+
+bool write_all(open_file file, const std::string& text, fs_error& error)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (WriteFile(handle_of(file), text.data() + done, piece, &written, nullptr) == 0)
+            return fail(error, GetLastError());
+        if (written == 0)
+            return fail(error, ERROR_WRITE_FAULT);
+        done += written;
+    }
+    return true;
+}
+
+bool sync_file(open_file, fs_error&) { return true; }
+
+bool close_file(open_file file, fs_error& error)
+{
+    return CloseHandle(handle_of(file)) != 0 || fail(error, GetLastError());
+}
+
+bool rename_over(const std::string& from, const std::string& to, fs_error& error)
+{
+    // rename will not replace an existing file here; MoveFileEx does, in one
+    // step. It is refused while another program has the file open, as another
+    // run replacing it does for a moment: that is worth a few more tries.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+            return true;
+        const DWORD code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 10)
+            return fail(error, code);
+        Sleep(static_cast<DWORD>(5 * (attempt + 1)));
+    }
+}
+
+void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+
+bool write_descriptor(int descriptor, const std::string& text, fs_error& error)
+{
+    FILE* stream = descriptor == 1 ? stdout : stderr;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+        error.kind = failure::other;
+        error.text = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
