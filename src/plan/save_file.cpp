@@ -64,7 +64,12 @@ bool create_temporary(const std::string& path, std::string& temporary, open_file
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string run = std::to_string(process_number());
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + ".stagger-plan-" + run + "-" + std::to_string(attempt) + ".partial";
+        temporary = folder;
+        temporary.append(".stagger-plan-")
+            .append(run)
+            .append("-")
+            .append(std::to_string(attempt))
+            .append(".partial");
         if (create_new_file(temporary, file, why))
             return true;
         if (why.kind != failure::exists)
