@@ -9,20 +9,30 @@
 
 namespace {
 
-void add_name(fleet& f, const fleet_name& name)
+bool add_name(fleet& f, const fleet_name& name)
 {
-    f.names.push_back(name);
-    f.weights.push_back(name_weight(name.bytes));
+    if (name_count(f) == most_names)
+        return false;
+    // The summary lists the first few names of a weight, never more.
+    if (tally_weight(f.tally, padded_name_weight(name.bytes)) < names_listed)
+        f.first_names.push_back(name);
+    if (f.keeps_every_name)
+        f.every_name.push_back(name);
+    return true;
 }
 
 // The values the reader has finished, as names.
-void take_values(list_reader& r, fleet& f)
+bool take_values(list_reader& r, fleet& f, std::string& error)
 {
     fleet_name name{};
     for (const list_value& v : r.values)
-        if (model_name(f.model, v, f.counts, name))
-            add_name(f, name);
+        if (model_name(f.model, v, f.counts, name) && !add_name(f, name)) {
+            error = "cannot read " + r.source + ": more than " + std::to_string(most_names) +
+                    " names, the most a plan counts";
+            return false;
+        }
     r.values.clear();
+    return true;
 }
 
 fleet empty_fleet(const list_format& format)
@@ -30,6 +40,7 @@ fleet empty_fleet(const list_format& format)
     fleet f;
     f.model = format.model;
     f.csv = format.layout.csv;
+    f.keeps_every_name = format.every_name;
     return f;
 }
 
@@ -42,7 +53,8 @@ bool read_piece(list_reader& r, utf8_decoder& decoder, std::string_view piece, b
     const bool decoded =
         decode_piece(decoder, bytes, piece.size(), text) && (!last || decode_end(decoder, text));
     const bool read = read_list_text(r, text, error) && (!last || end_list(r, error));
-    take_values(r, f);
+    if (!take_values(r, f, error))
+        return false;
     f.header = r.header;
     if (read && !decoded)
         error = "cannot read " + r.source + ": line " + std::to_string(r.line) + " is not valid UTF-16";
@@ -92,7 +104,7 @@ bool read_fleet_file(const std::string* path, const list_format& format, fleet& 
     const bool read = read_fleet(in, path == nullptr ? "standard input" : *path, format, f, error);
     if (path != nullptr)
         std::fclose(in);
-    if (read && f.names.empty()) {
+    if (read && name_count(f) == 0) {
         error = "no names to plan" + (path == nullptr ? std::string() : " in " + *path);
         return false;
     }

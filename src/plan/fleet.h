@@ -1,31 +1,48 @@
-// A fleet: the names its machines draw with, read from a list, and their weights.
+// A fleet: the names its machines draw with, read from a list, kept by
+// weight. Planning needs only how many names have each weight and the first
+// few names of each; a listing of every name keeps them all, 16 bytes each.
 #pragma once
 
 #include "list_reader.h"
 #include "name_model.h"
+#include "weight_tally.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
-// How the list is written, and how its names draw.
+// At most this many names of one weight are ever listed: more never fit a line.
+inline constexpr size_t names_listed = 40;
+
+// The most names a fleet holds: each weight's count is a 32-bit word.
+inline constexpr uint64_t most_names = 0xFFFFFFFFu;
+
+// How the list is written, how its names draw, and whether every name is kept.
 struct list_format {
     name_model model = name_model::argument;
     list_layout layout;
+    bool every_name = false; // for a listing of each name
 };
 
 struct fleet {
     name_model model = name_model::argument;
-    std::vector<fleet_name> names;
-    std::vector<uint32_t> weights; // name_weight of each name
+    weight_tally tally;                  // the number of names of each weight, and in all
+    std::vector<fleet_name> first_names; // the first names_listed of each weight, in the list's order
+    bool keeps_every_name = false;
+    std::deque<fleet_name> every_name; // with keeps_every_name: all of them, in the list's order
     name_counts counts;
     bool csv = false;
     csv_header header; // with csv
 };
 
-// Adds a name exactly as the command has it in its seed name.
+// How many names the fleet has.
+inline uint64_t name_count(const fleet& f) { return f.tally.names; }
+
+// Adds a name exactly as the command has it in its seed name (one of a few:
+// a fleet of them never nears most_names).
 void add_seed_name(fleet& f, const char* seed_name);
 
 // Reads a names list from in, which source names in messages ("standard

@@ -38,8 +38,10 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
         error = "no NAMES-FILE given, and standard input is a terminal: give a file or pipe the names in";
         return false;
     }
-    return read_fleet_file(request.names_on_standard_input ? nullptr : &request.names_path, request.list,
-                           names, error);
+    list_format format = request.list;
+    format.every_name = request.csv && request.max_load == 0; // a row for each name
+    return read_fleet_file(request.names_on_standard_input ? nullptr : &request.names_path, format, names,
+                           error);
 }
 
 plan_query query_of(const plan_request& request)
@@ -81,7 +83,7 @@ int run(int argc, char** argv)
     const plan_query query = query_of(request);
     if (request.max_load > 0) {
         const range_table table =
-            plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());
+            plan_ranges(group_by_weight(names.tally), query, request.max_load, usable_cores());
         return finish_output(write_range_table(stdout, table, request.csv));
     }
     const fleet_plan plan =

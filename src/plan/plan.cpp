@@ -8,15 +8,18 @@ namespace {
 // the order of the list.
 std::vector<shared_weight> shared_weights(const fleet& names, const std::vector<weight_group>& groups)
 {
+    constexpr uint32_t none = 0xFFFFFFFFu;
+    std::vector<uint32_t> index_of_slot(weight_slots, none);
     std::vector<shared_weight> shared;
     for (const auto& g : groups)
-        if (g.name_count > 1 || g.weight == 0)
+        if (g.name_count > 1 || g.weight == 0) {
+            index_of_slot[weight_slot(g.weight)] = static_cast<uint32_t>(shared.size());
             shared.push_back({g.weight, g.name_count, {}});
-    for (size_t i = 0; i < names.names.size(); ++i) {
-        const auto found = std::lower_bound(shared.begin(), shared.end(), names.weights[i],
-                                            [](const shared_weight& s, uint32_t w) { return s.weight < w; });
-        if (found != shared.end() && found->weight == names.weights[i] && found->names.size() < names_listed)
-            found->names.push_back(names.names[i]);
+        }
+    for (const fleet_name& name : names.first_names) {
+        const uint32_t index = index_of_slot[weight_slot(padded_name_weight(name.bytes))];
+        if (index != none && shared[index].names.size() < names_listed)
+            shared[index].names.push_back(name);
     }
     return shared;
 }
@@ -43,9 +46,9 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
 {
     fleet_plan plan;
     plan.query = query;
-    plan.name_count = names.names.size();
+    plan.name_count = static_cast<size_t>(name_count(names));
     plan.ideal = ideal_load(plan.name_count, query.lower, query.upper);
-    plan.groups = group_by_weight(names.weights);
+    plan.groups = group_by_weight(names.tally);
     for (const auto& g : plan.groups)
         plan.group_delays.push_back(delay_at(g.weight, query.start, query.lower, query.upper));
     plan.shared = shared_weights(names, plan.groups);
@@ -62,9 +65,8 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
 
 uint32_t planned_delay(const fleet_plan& plan, uint32_t weight)
 {
-    const auto found = std::lower_bound(plan.groups.begin(), plan.groups.end(), weight,
-                                        [](const weight_group& g, uint32_t w) { return g.weight < w; });
-    return plan.group_delays[static_cast<size_t>(found - plan.groups.begin())];
+    // A draw costs less than looking it up.
+    return delay_at(weight, plan.query.start, plan.query.lower, plan.query.upper);
 }
 
 std::vector<machine_row> machine_rows(const fleet_plan& plan, uint32_t weight, int64_t first, size_t count)

@@ -21,9 +21,6 @@ struct shared_weight {
     std::vector<fleet_name> names; // at most names_listed, in the list's order
 };
 
-// At most this many names of one weight are ever listed: more never fit a line.
-inline constexpr size_t names_listed = 40;
-
 // The clock mix of one start second, and what it is made of.
 struct mix_parts {
     uint32_t mix = 0;

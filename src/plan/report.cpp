@@ -30,16 +30,18 @@ bool still_good(FILE* out) { return std::ferror(out) == 0; }
 bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     std::fprintf(out, "name,weight,delay\n");
-    for (size_t i = 0; i < names.names.size() && still_good(out); ++i)
-        std::fprintf(out, "%s,%d,%u\n", csv_field(name_text(names.names[i])).c_str(),
-                     weight_as_signed(names.weights[i]), planned_delay(plan, names.weights[i]));
+    for (auto name = names.every_name.begin(); name != names.every_name.end() && still_good(out); ++name) {
+        const uint32_t weight = padded_name_weight(name->bytes);
+        std::fprintf(out, "%s,%d,%u\n", csv_field(name_text(*name)).c_str(), weight_as_signed(weight),
+                     planned_delay(plan, weight));
+    }
     return still_good(out);
 }
 
 bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, int64_t seconds, bool csv)
 {
-    const std::string_view name = name_text(names.names.front());
-    const uint32_t weight = names.weights.front();
+    const std::string_view name = name_text(names.first_names.front());
+    const uint32_t weight = padded_name_weight(names.first_names.front().bytes);
     const plan_query& q = plan.query;
     if (csv)
         std::fprintf(out, "start,name,weight,delay\n");

@@ -61,7 +61,7 @@ void write_csv_column(FILE* out, const csv_header& header)
 void write_names_read(FILE* out, const fleet& names)
 {
     const name_counts& counts = names.counts;
-    std::fprintf(out, "names planned:       %zu\n", names.names.size());
+    std::fprintf(out, "names planned:       %llu\n", static_cast<unsigned long long>(name_count(names)));
     std::fprintf(out, "  name model:        %s\n", model_text(names.model));
     if (names.csv)
         write_csv_column(out, names.header);
@@ -108,34 +108,37 @@ void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 
 void write_weights(FILE* out, const fleet_plan& plan)
 {
-    std::vector<shared_weight> shared = plan.shared;
+    // The plan's groups, looked at in place: they hold up to 40 names each.
+    std::vector<const shared_weight*> shared;
+    for (const auto& s : plan.shared)
+        shared.push_back(&s);
     const auto zero =
-        std::find_if(shared.begin(), shared.end(), [](const shared_weight& s) { return s.weight == 0; });
+        std::find_if(shared.begin(), shared.end(), [](const shared_weight* s) { return s->weight == 0; });
     if (zero == shared.end()) {
         std::fprintf(out, "names that weigh 0:  0\n");
     } else {
         std::fprintf(out, "names that weigh 0:  %u  (they always wake at %u s, whatever the time)\n",
-                     zero->name_count, plan.zero_weight_delay);
-        std::fprintf(out, "  %s\n", name_list(*zero, 76).c_str());
-        if (zero->name_count == 1)
+                     (*zero)->name_count, plan.zero_weight_delay);
+        std::fprintf(out, "  %s\n", name_list(**zero, 76).c_str());
+        if ((*zero)->name_count == 1)
             shared.erase(zero);
     }
     // The largest groups first; among equals, by weight.
-    std::stable_sort(shared.begin(), shared.end(), [](const shared_weight& a, const shared_weight& b) {
-        return a.name_count > b.name_count;
+    std::stable_sort(shared.begin(), shared.end(), [](const shared_weight* a, const shared_weight* b) {
+        return a->name_count > b->name_count;
     });
     size_t shared_names = 0;
-    for (const auto& s : shared)
-        shared_names += s.name_count;
+    for (const auto* s : shared)
+        shared_names += s->name_count;
     std::fprintf(out, "distinct weights:    %zu\n", plan.groups.size());
     std::fprintf(out, "shared weights:      %zu groups, %zu names  (each group always wakes together)\n",
                  shared.size(), shared_names);
     const size_t groups_shown = 10;
     for (size_t g = 0; g < shared.size() && g < groups_shown; ++g) {
         char head[64];
-        std::snprintf(head, sizeof head, "  weight %d, %u names: ", weight_as_signed(shared[g].weight),
-                      shared[g].name_count);
-        std::fprintf(out, "%s%s\n", head, name_list(shared[g], 78 - std::strlen(head)).c_str());
+        std::snprintf(head, sizeof head, "  weight %d, %u names: ", weight_as_signed(shared[g]->weight),
+                      shared[g]->name_count);
+        std::fprintf(out, "%s%s\n", head, name_list(*shared[g], 78 - std::strlen(head)).c_str());
     }
     if (shared.size() > groups_shown)
         std::fprintf(out, "  and %zu more groups\n", shared.size() - groups_shown);

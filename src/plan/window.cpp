@@ -138,15 +138,17 @@ std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t 
     return counts;
 }
 
-std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights)
+std::vector<weight_group> group_by_weight(const weight_tally& tally)
 {
-    std::vector<uint32_t> sorted(weights);
-    std::sort(sorted.begin(), sorted.end());
     std::vector<weight_group> groups;
-    for (const uint32_t w : sorted) {
-        if (groups.empty() || groups.back().weight != w)
-            groups.push_back({w, 0});
-        ++groups.back().name_count;
+    const auto add = [&](size_t from, size_t to) {
+        for (size_t slot = from; slot < to; ++slot)
+            if (tally.counts[slot] > 0)
+                groups.push_back({slot_weight(slot), tally.counts[slot]});
+    };
+    if (!tally.counts.empty()) {
+        add(weight_slot(0), weight_slots); // 0 and up
+        add(0, weight_slot(0));            // then the negative weights, as larger words
     }
     return groups;
 }

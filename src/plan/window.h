@@ -4,6 +4,7 @@
 
 #include "delay.h"
 #include "mix_census.h"
+#include "weight_tally.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +44,9 @@ struct weight_group {
     uint32_t name_count;
 };
 
-// The distinct weights of a fleet with their number of names, by weight.
-std::vector<weight_group> group_by_weight(const std::vector<uint32_t>& weights);
+// The distinct weights of a tally with their number of names, by weight as
+// an unsigned word.
+std::vector<weight_group> group_by_weight(const weight_tally& tally);
 
 // How many names wake in each second from the lower bound on: counts[i] is
 // the number that wait lower + i seconds.

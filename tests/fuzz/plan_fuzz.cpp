@@ -62,17 +62,20 @@ void check_names(std::string_view list)
         list_format format;
         format.layout = {csv, "1"};
         format.model = csv ? name_model::windows_computer : name_model::argument;
+        format.every_name = true;
         fleet f;
         std::string error;
         const bool read = read_fleet(in, "list", format, f, error);
         std::fclose(in);
         require(read || !error.empty(), "a reason for a list that does not read");
-        require(f.names.size() == f.weights.size(), "a weight per name");
-        require(f.counts.cut <= f.names.size(), "cut names are names");
-        for (size_t i = 0; i < f.names.size(); ++i) {
-            const std::string_view name = name_text(f.names[i]);
+        require(name_count(f) == f.every_name.size(), "every name kept");
+        require(f.counts.cut <= f.every_name.size(), "cut names are names");
+        require(f.first_names.size() <= f.every_name.size(), "the first names of each weight are names");
+        for (const fleet_name& n : f.every_name) {
+            const std::string_view name = name_text(n);
             require(name.size() <= 15, "names of at most 15 bytes");
-            require(f.weights[i] == name_weight(f.names[i].bytes), "the command's weight");
+            require(names_of_weight(f.tally, name_weight(n.bytes)) > 0,
+                    "each name tallied by the command's weight");
             // Blanks are trimmed from the whole value; a value cut to 15 bytes
             // or at its first dot may still end in one, as the command's cut
             // argument would.
@@ -118,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(reading.outcome != options_outcome::stop_error || !reading.error.empty(),
             "a reason for a refusal");
     fleet f;
+    f.keeps_every_name = true;
     for (const char* name : {"WS-0042", "A", "ws-1243", "ws-1324"})
         add_seed_name(f, name);
     if (reading.outcome == options_outcome::plan) {

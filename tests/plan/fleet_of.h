@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// The fleet of these lines, one name a line, as the model makes them names.
+// The fleet of these lines, one name a line, as the model makes them names,
+// with every name kept.
 inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument)
 {
     std::string text;
@@ -21,6 +22,7 @@ inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = 
     std::string error;
     list_format format;
     format.model = model;
+    format.every_name = true;
     read_fleet(in, "names", format, f, error);
     std::fclose(in);
     return f;

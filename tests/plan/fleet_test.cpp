@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ reading read_list(const std::string& bytes, const list_format& format = {})
     std::fwrite(bytes.data(), 1, bytes.size(), in);
     std::rewind(in);
     reading r;
-    r.ok = read_fleet(in, "fleet.txt", format, r.f, r.error);
+    list_format every_name = format;
+    every_name.every_name = true;
+    r.ok = read_fleet(in, "fleet.txt", every_name, r.f, r.error);
     std::fclose(in);
     return r;
 }
@@ -33,9 +36,33 @@ reading read_list(const std::string& bytes, const list_format& format = {})
 std::vector<std::string> names_of(const fleet& f)
 {
     std::vector<std::string> names;
-    for (const auto& n : f.names)
+    for (const auto& n : f.every_name)
         names.emplace_back(name_text(n));
     return names;
+}
+
+// The tally counts each name under its weight, and the first names of each
+// weight are the list's.
+void expect_tallied(const fleet& f, const std::string& what)
+{
+    const std::deque<fleet_name>& names = f.every_name;
+    EXPECT_EQ(name_count(f), names.size()) << what;
+    size_t listed = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const uint32_t weight = name_weight(names[i].bytes);
+        uint32_t before = 0, same = 0;
+        for (size_t j = 0; j < names.size(); ++j)
+            if (name_weight(names[j].bytes) == weight) {
+                before += j < i ? 1 : 0;
+                ++same;
+            }
+        EXPECT_EQ(names_of_weight(f.tally, weight), same) << what << ": " << name_text(names[i]);
+        if (before < names_listed) {
+            ASSERT_LT(listed, f.first_names.size()) << what;
+            EXPECT_EQ(name_text(f.first_names[listed++]), name_text(names[i])) << what;
+        }
+    }
+    EXPECT_EQ(listed, f.first_names.size()) << what;
 }
 
 // The same list in UTF-16, with its byte-order mark.
@@ -90,9 +117,7 @@ TEST(FleetReading, EncodingsOfWindowsTools)
         EXPECT_EQ(names_of(r.f),
                   std::vector<std::string>(std::begin(expected_names), std::end(expected_names)))
             << c.what;
-        ASSERT_EQ(r.f.weights.size(), r.f.names.size());
-        for (size_t i = 0; i < r.f.names.size(); ++i)
-            EXPECT_EQ(r.f.weights[i], name_weight(r.f.names[i].bytes)) << c.what;
+        expect_tallied(r.f, c.what);
     }
 }
 

@@ -39,16 +39,19 @@ TEST(PlanFleet, HoldsWhatTheReportsShow)
     EXPECT_EQ(plan.shown_mix.day, 19675);
     EXPECT_EQ(plan.shown_mix.second_of_day, 80000);
     EXPECT_EQ(plan.zero_weight_delay, 30u);
-    for (size_t i = 0; i < f.names.size(); ++i)
-        EXPECT_EQ(planned_delay(plan, f.weights[i]), delay_at(f.weights[i], 1700000000, 30, 90)) << i;
+    for (const auto& name : f.every_name) {
+        const uint32_t weight = name_weight(name.bytes);
+        EXPECT_EQ(planned_delay(plan, weight), delay_at(weight, 1700000000, 30, 90)) << name_text(name);
+    }
     // Weight 0 and each shared weight, with their names in the list's order.
     ASSERT_GE(plan.shared.size(), 2u);
     EXPECT_EQ(plan.shared[0].weight, 0u);
     ASSERT_EQ(plan.shared[0].names.size(), 2u);
     EXPECT_EQ(name_text(plan.shared[0].names[0]), "A");
     EXPECT_EQ(name_text(plan.shared[0].names[1]), "B");
-    const auto three = std::find_if(plan.shared.begin(), plan.shared.end(),
-                                    [&](const shared_weight& s) { return s.weight == f.weights[0]; });
+    const auto three = std::find_if(plan.shared.begin(), plan.shared.end(), [&](const shared_weight& s) {
+        return s.weight == name_weight("ws-1243");
+    });
     ASSERT_NE(three, plan.shared.end());
     ASSERT_EQ(three->names.size(), 3u);
     EXPECT_EQ(name_text(three->names[2]), "ws-2134");

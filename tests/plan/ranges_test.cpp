@@ -45,7 +45,7 @@ TEST(PlanRanges, EachRowIsTheWindowPlannedWithThatUpperBound)
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i)
         names.push_back("pc-" + std::to_string(i * 7919 % 1000));
-    const auto groups = group_by_weight(fleet_of(names).weights);
+    const auto groups = group_by_weight(fleet_of(names).tally);
     const range_table table = plan_ranges(groups, {30, 40, 1797745607 - 500, 1000, 1}, 5, 3);
     ASSERT_EQ(table.rows.size(), wider_uppers(30, 40).size());
     for (const auto& row : table.rows) {

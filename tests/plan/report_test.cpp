@@ -298,7 +298,7 @@ TEST(Reports, AFailedWriteIsReported)
     std::fclose(std::fopen(path.c_str(), "w"));
     const fleet f = fleet_of({"WS-0042", "A"});
     const fleet_plan plan = plan_of(f, 30, 90, 1700000000, 1);
-    const range_table table = plan_ranges(group_by_weight(f.weights), {30, 90, 1700000000, 60, 1}, 1, 1);
+    const range_table table = plan_ranges(group_by_weight(f.tally), {30, 90, 1700000000, 60, 1}, 1, 1);
     const struct {
         const char* what;
         std::function<bool(FILE*)> write;
@@ -321,7 +321,7 @@ TEST(Reports, AFailedWriteIsReported)
 TEST(RangeTable, TextAndCsv)
 {
     const fleet f = fleet_of({"WS-0042", "A", "ws-1243", "ws-1324", "pc-17"});
-    const auto groups = group_by_weight(f.weights);
+    const auto groups = group_by_weight(f.tally);
     const range_table table = plan_ranges(groups, {30, 100000, mix_zero_second - 300, 600, 1}, 2, 1);
     EXPECT_EQ(text_of([&](FILE* out) { return write_range_table(out, table, false); }),
               "peak load for each upper bound, lower bound 30,\n"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ TEST(WakeUps, SmallFleetByHand)
 {
     // At 1700000000 with bounds 30..90: A and B weigh 0 and draw 30, WS-0042 draws 38.
     const fleet f = fleet_of({"A", "WS-0042", "B"});
-    const std::vector<uint32_t> counts = wake_ups(group_by_weight(f.weights), 1700000000, 30, 90);
+    const std::vector<uint32_t> counts = wake_ups(group_by_weight(f.tally), 1700000000, 30, 90);
     ASSERT_EQ(counts.size(), 61u);
     std::vector<uint32_t> expected(61, 0);
     expected[0] = 2;
@@ -44,8 +45,8 @@ TEST(WakeUps, SmallFleetByHand)
     EXPECT_EQ(counts, expected);
     // Wide ranges keep one slot per reachable offset only; the widest range's
     // span wraps to 0, so every name draws its lower bound.
-    EXPECT_EQ(wake_ups(group_by_weight(f.weights), 0, 5, 400000).size(), size_t{max_offset} + 1);
-    EXPECT_EQ(wake_ups(group_by_weight(f.weights), 1700000000, 0, 0xFFFFFFFFu)[0], 3u);
+    EXPECT_EQ(wake_ups(group_by_weight(f.tally), 0, 5, 400000).size(), size_t{max_offset} + 1);
+    EXPECT_EQ(wake_ups(group_by_weight(f.tally), 1700000000, 0, 0xFFFFFFFFu)[0], 3u);
 }
 
 // The statistics of a list of peaks, the slow way.
@@ -84,7 +85,7 @@ window_plan brute_force(const fleet& f, const plan_query& q, size_t slices)
         std::vector<uint32_t> count(size_t{max_offset} + 1, 0);
         planned_reading = clock_reading(t);
         uint32_t peak = 0;
-        for (const auto& name : f.names)
+        for (const auto& name : f.every_name)
             peak = std::max(peak, ++count[draw_delay(name.bytes, lower, upper, planned_clock) - lower]);
         all.emplace_back(peak, t);
         if (clock_mix(planned_reading, planned_reading) == 0)
@@ -121,7 +122,7 @@ TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
     for (const char* name : {"A", "B", "ws-1243", "ws-1324", "WS-0042"})
         names.emplace_back(name);
     const fleet f = fleet_of(names);
-    const auto groups = group_by_weight(f.weights);
+    const auto groups = group_by_weight(f.tally);
     const struct {
         plan_query query; // lower, upper, start, window, step
         size_t slices;
@@ -156,7 +157,7 @@ TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
 
 TEST(PlanWindow, EachMixIsPlannedOnce)
 {
-    const auto groups = group_by_weight(fleet_of({"WS-0042"}).weights);
+    const auto groups = group_by_weight(fleet_of({"WS-0042"}).tally);
     // A day has a different mix at every second; a year has few more than a day.
     EXPECT_EQ(plan_window(groups, {30, 90, 1797724800, 86400, 1}, 2).distinct_mixes, 86400u);
     EXPECT_LE(plan_window(groups, {30, 90, 1797724800, 365 * 86400, 1}, 2).distinct_mixes, 131072u);
@@ -172,11 +173,11 @@ TEST(PlanWindow, EarliestStartSecondWinsAcrossSlices)
     const fleet mixed = fleet_of({"A", "B", "C", "WS-0042"});
     for (const unsigned threads : {1u, 2u, 8u}) {
         const window_plan all_zero =
-            plan_window(group_by_weight(zero.weights), {0, 100, 1700000000, 4096, 1}, threads);
+            plan_window(group_by_weight(zero.tally), {0, 100, 1700000000, 4096, 1}, threads);
         EXPECT_EQ(all_zero.all.worst, 3u);
         EXPECT_EQ(all_zero.all.worst_start, 1700000000) << threads << " threads";
         const window_plan plan =
-            plan_window(group_by_weight(mixed.weights), {0, 100, 1700000000, 86400, 1}, threads);
+            plan_window(group_by_weight(mixed.tally), {0, 100, 1700000000, 86400, 1}, threads);
         EXPECT_EQ(plan.all.worst, 4u);
         EXPECT_EQ(plan.all.worst_start, 1700000028) << threads << " threads";
     }
@@ -187,7 +188,7 @@ TEST(PlanWindow, NarrowRangesCountEveryGroup)
     // Three weights in one, two or three seconds: every group lands in a
     // second, the last of an odd number of groups too.
     const fleet f = fleet_of({"A", "WS-0042", "ws-1243"});
-    const auto groups = group_by_weight(f.weights);
+    const auto groups = group_by_weight(f.tally);
     ASSERT_EQ(groups.size(), 3u);
     const uint32_t ranges[][2] = {{0, 0}, {0, 1}, {5, 6}, {0, 2}, {4294967295u, 4294967295u}};
     for (const auto& r : ranges) {
@@ -202,10 +203,48 @@ TEST(PlanWindow, NarrowRangesCountEveryGroup)
     }
 }
 
+TEST(WeightGroups, ByCountingAsBySorting)
+{
+    // Random names of every byte, the lightest and heaviest ones among them:
+    // the tally's groups are those of sorting the command's weights.
+    std::mt19937 random(7);
+    std::vector<std::string> names{std::string(15, '\x80'), std::string(15, '\x7F'), "", "A"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string name(random() % 16, 'x');
+        for (char& c : name)
+            c = static_cast<char>(1 + random() % 255);
+        names.push_back(name);
+    }
+    weight_tally tally;
+    std::vector<uint32_t> weights;
+    for (const auto& name : names) {
+        fleet_name padded{};
+        name.copy(padded.bytes, name.size());
+        EXPECT_EQ(padded_name_weight(padded.bytes), name_weight(name.c_str())) << name;
+        weights.push_back(name_weight(name.c_str()));
+        tally_weight(tally, weights.back());
+    }
+    std::sort(weights.begin(), weights.end());
+    std::vector<weight_group> sorted;
+    for (const uint32_t w : weights) {
+        if (sorted.empty() || sorted.back().weight != w)
+            sorted.push_back({w, 0});
+        ++sorted.back().name_count;
+    }
+    const std::vector<weight_group> groups = group_by_weight(tally);
+    ASSERT_EQ(groups.size(), sorted.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].weight, sorted[i].weight) << i;
+        EXPECT_EQ(groups[i].name_count, sorted[i].name_count) << i;
+    }
+    EXPECT_EQ(name_weight(names[0].c_str()), static_cast<uint32_t>(lightest_weight));
+    EXPECT_EQ(name_weight(names[1].c_str()), static_cast<uint32_t>(heaviest_weight));
+}
+
 TEST(WeightGroups, CountNamesPerWeight)
 {
     const fleet f = fleet_of({"ws-1243", "A", "ws-1324", "WS-0042", "B", "ws-2134"});
-    const std::vector<weight_group> groups = group_by_weight(f.weights);
+    const std::vector<weight_group> groups = group_by_weight(f.tally);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].weight, 0u);
     EXPECT_EQ(groups[0].name_count, 2u);
