@@ -227,8 +227,8 @@ list_reader start_list(const list_layout& layout, const std::string& source)
 
 bool read_list_text(list_reader& r, std::string_view text, std::string& error)
 {
-    for (const char c : text)
-        if (!take_byte(r, c, error))
+    for (size_t at = take_plain_lines(r, text); at < text.size(); at += take_plain_lines(r, text.substr(at)))
+        if (!take_byte(r, text[at++], error))
             return false;
     return true;
 }

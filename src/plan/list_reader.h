@@ -70,6 +70,11 @@ list_reader start_list(const list_layout& layout, const std::string& source);
 // zero byte or a CSV export without the asked-for column.
 bool read_list_text(list_reader& r, std::string_view text, std::string& error);
 
+// The fast path of read_list_text (plain_lines.cpp): takes the whole lines at
+// the start of text that need none of the byte-by-byte rules, when the reader
+// stands at a line start of a plain list; returns the bytes taken.
+size_t take_plain_lines(list_reader& r, std::string_view text);
+
 // The end of the list: the last line needs no line end, but a quoted field
 // must be closed.
 bool end_list(list_reader& r, std::string& error);

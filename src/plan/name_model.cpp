@@ -34,14 +34,15 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
     counts.quotes_or_commas += value.quote_or_comma ? 1u : 0u;
     name = fleet_name{};
     text = text.substr(0, name_room);
+    // Without a branch on each byte: names mix letters and digits at random.
+    const int to_upper = model == name_model::windows_computer ? 'a' - 'A' : 0;
     bool lower = false, high = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        lower = lower || (c >= 'a' && c <= 'z');
+        const char c = text[i];
+        const bool lower_letter = c >= 'a' && c <= 'z';
+        lower = lower || lower_letter;
         high = high || static_cast<unsigned char>(c) >= 0x80;
-        if (model == name_model::windows_computer && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        name.bytes[i] = c;
+        name.bytes[i] = static_cast<char>(c - (lower_letter ? to_upper : 0));
     }
     counts.dotted_or_lower += value.dot || lower ? 1u : 0u;
     counts.high_bytes += high ? 1u : 0u;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,74 @@ TEST(ListReading, AHugeLineKeepsOnlyItsName)
     EXPECT_EQ(r.names, (std::vector<std::string>{"first", "xxxxxxxxxxxxxxx", "y", "last"}));
     EXPECT_EQ(r.counts.cut, 1u);
     EXPECT_EQ(r.counts.trimmed, 2u);
+}
+
+// Everything a reader has read of a list, piece by piece.
+struct raw_reading {
+    bool ok = true;
+    std::string error;
+    std::vector<list_value> values;
+    size_t line = 0;
+};
+
+raw_reading read_in_pieces(const std::string& text, const std::vector<size_t>& sizes)
+{
+    raw_reading out;
+    list_reader reader = start_list({}, "fleet.txt");
+    size_t at = 0;
+    for (size_t i = 0; out.ok && at < text.size(); ++i) {
+        const size_t size = sizes[i % sizes.size()];
+        out.ok = read_list_text(reader, std::string_view(text).substr(at, size), out.error);
+        at += size;
+    }
+    out.ok = out.ok && end_list(reader, out.error);
+    out.values = reader.values;
+    out.line = reader.line;
+    return out;
+}
+
+bool same_value(const list_value& a, const list_value& b)
+{
+    return a.head_length == b.head_length && std::memcmp(a.head, b.head, a.head_length) == 0 &&
+           a.started == b.started && a.leading_blank == b.leading_blank && a.ends_blank == b.ends_blank &&
+           a.more == b.more && a.dot == b.dot && a.quote_or_comma == b.quote_or_comma;
+}
+
+TEST(ListReading, WholeLinesReadAsByteByByte)
+{
+    // Lines of bytes that the rules treat apart, read in one piece, in pieces
+    // of random sizes and a byte at a time: a piece of one byte holds no
+    // whole line but an empty one, so every other line goes byte by byte.
+    const std::string bytes[] = {"a",    "Z",
+                                 "0",    "-",
+                                 ".",    ",",
+                                 " ",    "\t",
+                                 "\"",   "\r",
+                                 "\n",   "\n",
+                                 "\n",   "\xEF\xBB\xBF",
+                                 "\xEF", "\xC3\xA9",
+                                 "\x80", "ABCDEFGHIJKLMNOP"};
+    std::mt19937 random(19);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const size_t length = random() % 60;
+        for (size_t i = 0; i < length; ++i)
+            text += bytes[random() % std::size(bytes)];
+        if (round % 50 == 0)
+            text.insert(text.size() / 2, 1, '\0');
+        const raw_reading by_byte = read_in_pieces(text, {1});
+        std::vector<size_t> sizes;
+        for (int i = 0; i < 8; ++i)
+            sizes.push_back(1 + random() % 40);
+        for (const auto& got : {read_in_pieces(text, {text.size() + 1}), read_in_pieces(text, sizes)}) {
+            EXPECT_EQ(got.ok, by_byte.ok) << text;
+            EXPECT_EQ(got.error, by_byte.error) << text;
+            EXPECT_EQ(got.line, by_byte.line) << text;
+            ASSERT_EQ(got.values.size(), by_byte.values.size()) << text;
+            for (size_t i = 0; i < got.values.size(); ++i)
+                EXPECT_TRUE(same_value(got.values[i], by_byte.values[i])) << "value " << i << " of " << text;
+        }
+    }
 }
 
 } // namespace
