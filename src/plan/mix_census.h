@@ -48,12 +48,33 @@ struct mix_census {
     std::vector<int64_t> mix_zero_starts;
 };
 
-// The mixes of the query's start seconds, in the order they first come.
+// The mixes of the query's start seconds, in the order they first come. A
+// window of one-second steps is counted a day at a time, so that a year
+// costs little more than a day; other steps one start second at a time.
 mix_census count_mixes(const plan_query& query);
+
+// The same, one start second at a time, whatever the step.
+mix_census count_mixes_one_by_one(const plan_query& query);
+
+// An empty census, ready to count.
+mix_census empty_census();
+
+// The case of a mix, made with start as its first start second and no
+// occurrences when the census has not seen the mix yet. The reference holds
+// until the next case is made.
+mix_case& case_of(mix_census& census, uint32_t mix, int64_t start);
+
+// Counts one more start second of the census, of this mix.
+void count_start(mix_census& census, uint32_t mix, int64_t start);
 
 // Where the census holds the case of a mix it has seen.
 uint32_t case_index(const mix_census& census, uint32_t mix);
 
 // The worst peak of each run of per_slice start seconds of the query, in
-// order (the last run may be shorter), from the census's peaks.
+// order (the last run may be shorter), from the census's peaks; a day at a
+// time for one-second steps.
 std::vector<uint32_t> slice_peaks(const mix_census& census, const plan_query& query, int64_t per_slice);
+
+// The same, one start second at a time, whatever the step.
+std::vector<uint32_t> slice_peaks_one_by_one(const mix_census& census, const plan_query& query,
+                                             int64_t per_slice);

@@ -96,37 +96,6 @@ std::vector<uint32_t> plan_all_mixes(const std::vector<weight_group>& groups, ui
     return peaks;
 }
 
-// The statistics of the cases that pass the filter, each weighted by how
-// many start seconds have its mix.
-template <typename Filter> peak_stats stats_of(std::vector<const mix_case*> cases, Filter keep)
-{
-    cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const mix_case* c) { return !keep(*c); }),
-                cases.end());
-    peak_stats stats;
-    if (cases.empty())
-        return stats;
-    std::stable_sort(cases.begin(), cases.end(),
-                     [](const mix_case* a, const mix_case* b) { return a->peak < b->peak; });
-    for (const mix_case* c : cases)
-        stats.seconds += c->occurrences;
-    // The k-th smallest peak over the start seconds, k from 1.
-    const auto ranked = [&](uint64_t k) {
-        uint64_t seen = 0;
-        for (const mix_case* c : cases)
-            if ((seen += c->occurrences) >= k)
-                return c->peak;
-        return cases.back()->peak;
-    };
-    stats.median = ranked((stats.seconds - 1) / 2 + 1);
-    stats.p99 = ranked((stats.seconds * 99 + 99) / 100);
-    stats.worst = cases.back()->peak;
-    stats.worst_start = cases.back()->first_start;
-    for (const mix_case* c : cases)
-        if (c->peak == stats.worst)
-            stats.worst_start = std::min(stats.worst_start, c->first_start);
-    return stats;
-}
-
 } // namespace
 
 std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t start, uint32_t lower,
@@ -162,11 +131,8 @@ window_plan window_of(mix_census& census, const std::vector<uint32_t>& peaks, si
         census.cases[i].peak = peaks[i * uppers + k];
     window_plan plan;
     plan.distinct_mixes = static_cast<uint32_t>(census.cases.size());
-    std::vector<const mix_case*> cases;
-    for (const auto& c : census.cases)
-        cases.push_back(&c);
-    plan.all = stats_of(cases, [](const mix_case&) { return true; });
-    plan.without_mix_zero = stats_of(cases, [](const mix_case& c) { return c.mix != 0; });
+    plan.all = stats_of_cases(census.cases, false);
+    plan.without_mix_zero = stats_of_cases(census.cases, true);
     plan.mix_zero_starts = census.mix_zero_starts;
     return plan;
 }

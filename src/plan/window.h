@@ -4,6 +4,7 @@
 
 #include "delay.h"
 #include "mix_census.h"
+#include "peak_stats.h"
 #include "weight_tally.h"
 
 #include <cstddef>
@@ -52,15 +53,6 @@ std::vector<weight_group> group_by_weight(const weight_tally& tally);
 // the number that wait lower + i seconds.
 std::vector<uint32_t> wake_ups(const std::vector<weight_group>& groups, int64_t start, uint32_t lower,
                                uint32_t upper);
-
-// The most names waking in one second, over a set of start seconds.
-struct peak_stats {
-    uint64_t seconds = 0;    // start seconds in the set
-    uint32_t median = 0;     // the lower median of their peaks
-    uint32_t p99 = 0;        // the ceil(0.99 n)-th smallest peak
-    uint32_t worst = 0;      // the largest peak
-    int64_t worst_start = 0; // the first start second with the largest peak
-};
 
 // A window's peaks: over all its start seconds, and over those whose clock
 // mix is not 0 (at those, every name draws the same delay).

@@ -1,0 +1,21 @@
+// The census of start seconds one second apart, a day at a time.
+//
+// Within a day the clock mix is the day number XOR the second of the day, so
+// a day's run of seconds, cut into aligned blocks of 2^k seconds, lands on
+// aligned blocks of 2^k mixes: counting each block once counts each of its
+// mixes once, and a block's seconds are looked at only the first time it
+// comes. A whole day is five blocks; a year, some two thousand.
+#pragma once
+
+#include "mix_census.h"
+
+#include <cstdint>
+#include <vector>
+
+// The mixes of the start seconds from start on, within window seconds.
+mix_census count_mixes_by_day(int64_t start, int64_t window);
+
+// The worst peak of each run of per_slice of those start seconds, from the
+// census's peaks.
+std::vector<uint32_t> slice_peaks_by_day(const mix_census& census, int64_t start, int64_t window,
+                                         int64_t per_slice);
