@@ -1,5 +1,8 @@
 #include "window.h"
 
+#include "draw_histogram.h"
+#include "mix_kernel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -9,6 +12,31 @@
 
 namespace {
 
+// The groups as the kernel reads them: their weights and name counts apart.
+struct group_columns {
+    std::vector<uint32_t> weights;
+    std::vector<uint32_t> names;
+};
+
+group_columns columns_of(const std::vector<weight_group>& groups)
+{
+    group_columns columns;
+    for (const auto& g : groups) {
+        columns.weights.push_back(g.weight);
+        columns.names.push_back(g.name_count);
+    }
+    return columns;
+}
+
+// What every mix is planned for: the groups, and the width above the lower
+// bound of each range.
+struct mix_work {
+    group_columns groups;
+    std::vector<uint32_t> widths;
+    histogram_ranges histogram; // with use_histogram
+    bool use_histogram = false;
+};
+
 // Scratch space of one thread: counts comes in and goes out all zero, with
 // two slots for every second of the widest range; draws and offsets have one
 // entry a group (there are at most as many groups as weights a 15-byte name
@@ -17,30 +45,32 @@ struct mix_scratch {
     std::vector<uint32_t> counts;
     std::vector<uint32_t> draws;
     std::vector<uint32_t> offsets;
+    draw_histogram histogram;
 };
 
-// The most names waking in one second, given each group's draw.
-uint32_t peak_of_draws(const std::vector<weight_group>& groups, uint32_t lower, uint32_t upper,
-                       mix_scratch& s)
+// The seconds of a range of this width that a draw can land in.
+size_t slots_of(uint32_t width) { return range_slots(0, width); }
+
+// The most names waking in one second, given each group's offset from the
+// lower bound and a range of slots seconds.
+uint32_t peak_of_offsets(const std::vector<uint32_t>& names, const uint32_t* offsets, size_t slots,
+                         uint32_t* counts)
 {
-    const size_t n = groups.size();
-    for (size_t i = 0; i < n; ++i)
-        s.offsets[i] = pick_delay(s.draws[i], lower, upper) - lower;
+    const size_t n = names.size();
     uint32_t peak = 0;
-    const size_t slots = range_slots(lower, upper);
     if (slots <= n) {
         // Fewer seconds than groups: count, then look over the seconds once.
         // Two sets of counts, taken in turn, keep one sum from waiting on the
         // one before.
-        uint32_t* even = s.counts.data();
+        uint32_t* even = counts;
         uint32_t* odd = even + slots;
         size_t i = 0;
         for (; i + 1 < n; i += 2) {
-            even[s.offsets[i]] += groups[i].name_count;
-            odd[s.offsets[i + 1]] += groups[i + 1].name_count;
+            even[offsets[i]] += names[i];
+            odd[offsets[i + 1]] += names[i + 1];
         }
         if (i < n)
-            even[s.offsets[i]] += groups[i].name_count;
+            even[offsets[i]] += names[i];
         for (size_t k = 0; k < slots; ++k) {
             peak = std::max(peak, even[k] + odd[k]);
             even[k] = odd[k] = 0;
@@ -48,49 +78,76 @@ uint32_t peak_of_draws(const std::vector<weight_group>& groups, uint32_t lower, 
         return peak;
     }
     for (size_t i = 0; i < n; ++i)
-        peak = std::max(peak, s.counts[s.offsets[i]] += groups[i].name_count);
+        peak = std::max(peak, counts[offsets[i]] += names[i]);
     for (size_t i = 0; i < n; ++i)
-        s.counts[s.offsets[i]] = 0;
+        counts[offsets[i]] = 0;
     return peak;
+}
+
+// The peaks of one mix under each range, into peaks.
+void plan_mix(const mix_work& work, uint32_t mix, mix_scratch& s, uint32_t* peaks)
+{
+    const group_columns& g = work.groups;
+    const size_t n = g.weights.size();
+    if (work.widths.size() == 1) {
+        mix_offsets(g.weights.data(), n, mix, work.widths[0], s.offsets.data());
+        peaks[0] = peak_of_offsets(g.names, s.offsets.data(), slots_of(work.widths[0]), s.counts.data());
+        return;
+    }
+    mix_draws(g.weights.data(), n, mix, s.draws.data());
+    if (work.use_histogram) {
+        histogram_peaks(work.histogram, s.draws, g.names, s.histogram, peaks);
+        return;
+    }
+    for (size_t k = 0; k < work.widths.size(); ++k) {
+        draw_offsets(s.draws.data(), n, work.widths[k], s.offsets.data());
+        peaks[k] = peak_of_offsets(g.names, s.offsets.data(), slots_of(work.widths[k]), s.counts.data());
+    }
 }
 
 // Plans the mixes in chunks taken in turn, until none is left; any number of
 // threads can share the work, and the results do not depend on how many did.
-// peaks[i * uppers.size() + k] is the peak of mix i under the k-th upper bound.
-void plan_mixes(const std::vector<weight_group>& groups, uint32_t lower, const std::vector<uint32_t>& uppers,
-                const std::vector<mix_case>& cases, std::vector<uint32_t>& peaks, std::atomic<size_t>& next)
+// peaks[i * widths + k] is the peak of mix i in the k-th range.
+void plan_mixes(const mix_work& work, const std::vector<mix_case>& cases, std::vector<uint32_t>& peaks,
+                std::atomic<size_t>& next)
 {
     mix_scratch s;
-    s.counts.assign(2 * range_slots(lower, *std::max_element(uppers.begin(), uppers.end())), 0);
-    s.draws.resize(groups.size());
-    s.offsets.resize(groups.size());
-    const size_t chunk = 64;
+    const uint32_t widest = *std::max_element(work.widths.begin(), work.widths.end());
+    s.counts.assign(2 * slots_of(widest), 0);
+    s.draws.resize(work.groups.weights.size());
+    s.offsets.resize(work.groups.weights.size());
+    if (work.use_histogram)
+        s.histogram = empty_histogram(work.histogram);
+    const size_t chunk = 64, ranges = work.widths.size();
     for (size_t from = next.fetch_add(chunk); from < cases.size(); from = next.fetch_add(chunk))
-        for (size_t i = from; i < std::min(from + chunk, cases.size()); ++i) {
-            for (size_t g = 0; g < groups.size(); ++g)
-                s.draws[g] = first_draw(draw_seed(groups[g].weight, cases[i].mix));
-            for (size_t k = 0; k < uppers.size(); ++k)
-                peaks[i * uppers.size() + k] = peak_of_draws(groups, lower, uppers[k], s);
-        }
+        for (size_t i = from; i < std::min(from + chunk, cases.size()); ++i)
+            plan_mix(work, cases[i].mix, s, peaks.data() + i * ranges);
 }
 
 std::vector<uint32_t> plan_all_mixes(const std::vector<weight_group>& groups, uint32_t lower,
                                      const std::vector<uint32_t>& uppers, const std::vector<mix_case>& cases,
                                      unsigned threads)
 {
+    mix_work work;
+    work.groups = columns_of(groups);
+    for (const uint32_t upper : uppers)
+        work.widths.push_back(upper - lower);
+    work.use_histogram = histogram_pays(groups.size(), uppers.size());
+    if (work.use_histogram)
+        work.histogram = plan_histogram_ranges(work.widths);
     std::vector<uint32_t> peaks(cases.size() * uppers.size());
     std::atomic<size_t> next{0};
-    const auto work = [&] { plan_mixes(groups, lower, uppers, cases, peaks, next); };
+    const auto each = [&] { plan_mixes(work, cases, peaks, next); };
     const size_t wanted = std::min<size_t>(threads, (cases.size() * uppers.size() + 255) / 256);
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < wanted; ++i) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back(each);
         } catch (const std::system_error&) {
             break; // the threads that did start, and this one, share the work
         }
     }
-    work();
+    each();
     for (auto& h : helpers)
         h.join();
     return peaks;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +56,35 @@ TEST(PlanRanges, EachRowIsTheWindowPlannedWithThatUpperBound)
         EXPECT_EQ(row.stats.p99, plan.all.p99) << row.upper;
         EXPECT_EQ(row.stats.worst, plan.all.worst) << row.upper;
         EXPECT_EQ(row.stats.worst_start, plan.all.worst_start) << row.upper;
+    }
+}
+
+TEST(PlanRanges, ManyGroupsShareOneHistogramOfDraws)
+{
+    // Enough distinct weights that the table reads every range from one count
+    // of the names by draw: each row is still the window planned alone.
+    std::mt19937 random(10);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name(6 + random() % 10, 'a');
+        for (char& c : name)
+            c = "abcdefghijklmnopqrstuvwxyz0123456789-"[random() % 37];
+        names.push_back(name);
+    }
+    const auto groups = group_by_weight(fleet_of(names).tally);
+    for (const uint32_t lower : {30u, 4294967295u - 200000u}) {
+        const plan_query query{lower, lower + 10, 1797745607 - 150, 300, 1};
+        ASSERT_GT(groups.size() * wider_uppers(query.lower, query.upper).size(), 65536u);
+        const range_table table = plan_ranges(groups, query, 5, 3);
+        for (const auto& row : table.rows) {
+            plan_query alone = query;
+            alone.upper = row.upper;
+            const window_plan plan = plan_window(groups, alone, 2);
+            EXPECT_EQ(row.stats.median, plan.all.median) << row.upper;
+            EXPECT_EQ(row.stats.p99, plan.all.p99) << row.upper;
+            EXPECT_EQ(row.stats.worst, plan.all.worst) << row.upper;
+            EXPECT_EQ(row.stats.worst_start, plan.all.worst_start) << row.upper;
+        }
     }
 }
 
