@@ -1,87 +1,105 @@
 #!/usr/bin/env bash
-# stagger-plan on a fleet of 10,000 names over a full day of start seconds,
-# against the plain loop that draws every name at every second, measured in
-# the same run; a year against a day; the --max-load table; and peak memory
-# for a huge line and a huge list. Figures only: nothing here passes or fails
-# on a number.
+# stagger-plan against the plainest programs that do its work, all measured
+# in the same run, and with BASELINE set, another build of stagger-plan
+# measured beside it (interleaved runs, medians of wall times):
+#   - 10 million names, one start second: peak memory, and time against a
+#     plain read that weighs each line and counts the names of each weight;
+#   - a year of start seconds against a day, for 1,000 and 10,000 names;
+#   - the --max-load table over a day against the day's plan, 10,000 names;
+#   - a day on one core, 10,000 names, against a plain loop over every
+#     (name, second) and against the floor: a loop over every (weight, mix)
+#     that the compiler makes vector code of, for the baseline x86-64.
+# Figures only: nothing here passes or fails on a number; each target is
+# printed beside its figure.
 #
-#   bash bench/plan.sh            (MIN=30 MAX=90 WINDOW=86400 NAMES=10000)
+#   bash bench/plan.sh
+#   BASELINE=/path/to/an/older/stagger-plan RUNS=7 bash bench/plan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-min=${MIN:-30} max=${MAX:-90} window=${WINDOW:-86400} count=${NAMES:-10000}
-start=1700000000
-
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
 cmake --build build/bench >/dev/null
-plan=build/bench/stagger-plan naive=build/bench/bench/plan_naive
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Two fleets: one named the way fleets are (site, role and number), whose names
-# share weights a lot, and one of random names, which share far fewer.
-python3 - "$count" "$work" <<'PY'
-import random, sys
-count, work = int(sys.argv[1]), sys.argv[2]
-sites = ["ams", "ber", "cph", "dub", "edi", "fra", "gva", "hel", "ist", "lis", "lon", "lux", "mad",
-         "mil", "mun", "osl", "par", "prg", "rom", "sof", "sto", "tal", "vie", "war", "zrh"]
-roles = ["ws", "pc", "lab", "srv", "kiosk", "pos"]
-with open(f"{work}/named.txt", "w") as f:
-    for i in range(count):
-        print(f"{sites[i % 25]}-{roles[i // 25 % 6]}{i * 7919 % 1000:03d}", file=f)
-rng = random.Random(42)
-with open(f"{work}/random.txt", "w") as f:
-    for i in range(count):
-        print("".join(rng.choice("abcdefghijklmnopqrstuvwxyz0123456789-") for _ in range(rng.randint(6, 15))), file=f)
+floor=build/bench/bench/plan_floor
+# Random names of 6 to 15 of a-z 0-9 -, as a fleet's names share few weights.
+"$floor" names 1000 1 >"$work/1k.txt"
+"$floor" names 10000 2 >"$work/10k.txt"
+"$floor" names 1000000 3 >"$work/1m.txt"
+"$floor" names "${MANY:-10000000}" 4 >"$work/10m.txt"
+python3 - "$work" build/bench/stagger-plan "${BASELINE:-}" "${RUNS:-5}" <<'PY'
+import os, statistics, subprocess, sys
+
+work, plan, baseline, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+naive, floor = "build/bench/bench/plan_naive", "build/bench/bench/plan_floor"
+at = ["--at", "1700000000"]
+core = str(max(os.sched_getaffinity(0)))  # one core, the same for every one-core run
+one_core = ["taskset", "-c", core]
+
+def run(cmd, stdin=None):
+    """Wall seconds and peak memory (KiB) of one run."""
+    with open(stdin, "rb") if stdin else open(os.devnull, "rb") as i, open(os.devnull, "wb") as o:
+        t = os.times().elapsed
+        p = subprocess.Popen(cmd, stdin=i, stdout=o)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = os.times().elapsed - t
+    if status != 0:
+        sys.exit(f"failed: {' '.join(cmd)}")
+    return wall, usage.ru_maxrss
+
+def measure(cases):
+    """Median wall seconds and largest peak memory of each case, runs interleaved."""
+    walls = {k: [] for k in cases}
+    peaks = {k: 0 for k in cases}
+    for _ in range(runs):
+        for k, (cmd, stdin) in cases.items():
+            w, m = run(cmd, stdin)
+            walls[k].append(w)
+            peaks[k] = max(peaks[k], m)
+    return {k: statistics.median(v) for k, v in walls.items()}, peaks
+
+programs = {"this build": plan}
+if baseline:
+    programs["baseline"] = baseline
+names = lambda n: f"{work}/{n}.txt"
+cases = {("read", "floor"): ([floor, "read"], names("10m"))}
+for who, p in programs.items():
+    cases[(who, "10m")] = ([p, "30", "90", names("10m")] + at, None)
+    cases[(who, "1m")] = ([p, "30", "90", names("1m")] + at, None)
+    for n in ("1k", "10k"):
+        cases[(who, "day", n)] = ([p, "30", "90", names(n)] + at + ["--window", "86400"], None)
+        cases[(who, "year", n)] = ([p, "30", "90", names(n)] + at + ["--window", "31536000"], None)
+    cases[(who, "max-load")] = ([p, "30", "90", names("10k")] + at + ["--max-load", "10"], None)
+    cases[(who, "one core")] = (one_core + [p, "30", "90", names("10k")] + at + ["--window", "86400"], None)
+cases[("naive", "one core")] = (one_core + [naive, "30", "90", "1700000000", "86400"], names("10k"))
+cases[("floor", "one core")] = (one_core + [floor, "day", "30", "90", "1700000000", "86400"], names("10k"))
+print(f"cores here: {len(os.sched_getaffinity(0))}; one-core runs on core {core}; medians of {runs} runs")
+wall, peak = measure(cases)
+
+mib = lambda kib: kib / 1024
+rows = []
+def row(what, figure, target=""):
+    rows.append((what, figure, target))
+many = sum(1 for _ in open(names("10m")))
+for who in programs:
+    row(f"{who}: {many:,} names, one second, peak memory",
+        f"{mib(peak[(who, '10m')]):.1f} MiB, {(peak[(who, '10m')] - peak[(who, '1m')]) / 1024 / (many / 1e6 - 1):.2f} MiB per million names",
+        "at most 40 MiB" if many == 10_000_000 else "")
+    row(f"{who}: {many:,} names, one second, time",
+        f"{wall[(who, '10m')]:.2f} s, {wall[(who, '10m')] / wall[('read', 'floor')]:.1f}x the plain read ({wall[('read', 'floor')]:.2f} s)",
+        "at most 5x")
+    for n in ("1k", "10k"):
+        row(f"{who}: a year against a day, {n} names",
+            f"{wall[(who, 'year', n)] / wall[(who, 'day', n)]:.2f}x ({wall[(who, 'year', n)]:.3f} s / {wall[(who, 'day', n)]:.3f} s)",
+            "at most 1.5x" if n == "1k" else "")
+    row(f"{who}: --max-load 10 against one window, 10k names",
+        f"{wall[(who, 'max-load')] / wall[(who, 'day', '10k')]:.1f}x ({wall[(who, 'max-load')]:.3f} s)", "at most 10x")
+    t = wall[(who, "one core")]
+    row(f"{who}: one core, a day, 10k names",
+        f"{t:.3f} s: {t / wall[('naive', 'one core')]:.2f}x the plain loop, {t / wall[('floor', 'one core')]:.2f}x the floor",
+        "at most 0.7x the floor")
+row("plain loop over every (name, second), one core", f"{wall[('naive', 'one core')]:.3f} s")
+row("floor: vector loop over every (weight, mix), one core", f"{wall[('floor', 'one core')]:.3f} s")
+width = max(len(r[0]) for r in rows)
+for what, figure, target in rows:
+    print(f"  {what:<{width}}  {figure}" + (f"  (target {target})" if target else ""))
 PY
-
-seconds_of() { # command... : wall seconds of one run
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null
-    t1=$(date +%s.%N)
-    awk "BEGIN { printf \"%.3f\", $t1 - $t0 }"
-}
-
-echo "cores here: $(nproc)"
-for fleet in named random; do
-    names=$work/$fleet.txt
-    echo "== $count $fleet names, bounds $min..$max, $window start seconds ($((count * window)) name-seconds)"
-    "$plan" "$min" "$max" "$names" --at "$start" | sed -n 's/^distinct weights: */  distinct weights: /p'
-    t_all=$(seconds_of "$plan" "$min" "$max" "$names" --at "$start" --window "$window")
-    t_one=$(seconds_of taskset -c 0 "$plan" "$min" "$max" "$names" --at "$start" --window "$window")
-    t_naive=$(seconds_of taskset -c 0 "$naive" "$min" "$max" "$start" "$window" <"$names")
-    printf '  %-28s %9s s\n' "plain loop, one core" "$t_naive" "stagger-plan, one core" "$t_one" \
-        "stagger-plan, all cores" "$t_all"
-    awk "BEGIN { printf \"  speed-up on one core:   %.1fx  (target at least 10x)\n  speed-up on all cores:  %.1fx\n\", $t_naive / $t_one, $t_naive / $t_all }"
-done
-
-echo "== a year against a day (random names, all cores)"
-t_day=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window 86400)
-t_year=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window 31536000)
-printf '  %-28s %9s s\n' "--window 86400" "$t_day" "--window 31536000" "$t_year"
-awk "BEGIN { printf \"  year / day:             %.2fx  (target at most 3x)\n\", $t_year / $t_day }"
-
-echo "== the --max-load table over a day (random names, all cores)"
-rows=$("$plan" "$min" "$max" "$work/random.txt" --at "$start" --max-load 10 --csv | tail -n +2 | wc -l)
-t_load=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --max-load 10)
-printf '  %-28s %9s s  (%s upper bounds)\n' "--max-load 10" "$t_load" "$rows"
-
-echo "== peak memory against the window's length (GNU time %M, KiB; random names)"
-for w in 3600 86400 864000 31536000; do
-    kib=$(/usr/bin/time -f %M "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window "$w" 2>&1 >/dev/null | tail -n 1)
-    printf '  --window %-8s %8s KiB\n' "$w" "$kib"
-done
-
-echo "== peak memory of huge input (GNU time %M, KiB)"
-big=${BIG_MB:-300}
-head -c "$((big << 20))" /dev/zero | tr '\0' x >"$work/one-line.txt"
-echo >>"$work/one-line.txt"
-kib=$(/usr/bin/time -f %M "$plan" "$min" "$max" "$work/one-line.txt" --at "$start" 2>&1 >/dev/null | tail -n 1)
-printf '  %-28s %8s KiB\n' "one line of $big MB" "$kib"
-rm -f "$work/one-line.txt"
-many=${MANY:-10000000}
-awk -v n="$many" 'BEGIN { for (i = 0; i < n; i++) printf "host-%07d\n", i }' >"$work/many.txt"
-for w in 1 86400; do
-    out=$( { /usr/bin/time -f "%M %e" "$plan" "$min" "$max" "$work/many.txt" --at "$start" --window "$w" >/dev/null; } 2>&1 | tail -n 1)
-    printf '  %-28s %8s KiB in %s s\n' "$many names, --window $w" "${out% *}" "${out#* }"
-done

@@ -1,22 +1,15 @@
-// The plain way to plan a fleet: the command's whole draw, for every name at
-// every start second, on one core. The reference stagger-plan is measured against.
+// The plain way to plan a fleet: every name drawn at every start second, in
+// one plain loop the compiler inlines, on one core. Each name's weight is
+// taken once; nothing else is saved from one second to the next.
 //
 //   plan_naive MIN MAX START SECONDS < names
+#include "bench_names.h"
 #include "command.h"
-#include "delay.h"
-#include "fleet.h"
-#include "window.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
-
-namespace {
-int32_t reading;
-int32_t planned_clock() { return reading; }
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,32 +20,23 @@ int main(int argc, char** argv)
     const bounds range = read_bounds(argv[1], argv[2]);
     const long long start = std::strtoll(argv[3], nullptr, 10);
     const long long seconds = std::strtoll(argv[4], nullptr, 10);
-    if (seconds < 1) {
-        std::fprintf(stderr, "plan_naive: SECONDS must be at least 1\n");
-        return 2;
-    }
-    // Names as the planner and the command take them; only the drawing is plain.
-    fleet f;
-    std::string error;
-    if (!read_fleet(stdin, "standard input", list_format{}, f, error)) {
-        std::fprintf(stderr, "plan_naive: %s\n", error.c_str());
-        return 2;
-    }
-    std::vector<uint32_t> counts(range_slots(range.lower, range.upper), 0);
+    std::vector<uint32_t> weights;
+    for_each_line(stdin, [&](const char* name) { weights.push_back(name_weight(name)); });
+    std::vector<uint32_t> counts(size_t{std::min(range.upper - range.lower, max_offset)} + 1, 0);
     uint32_t worst = 0;
     unsigned long long total = 0;
     for (long long t = start; t < start + seconds; ++t) {
-        reading = clock_reading(t);
+        const uint32_t mix = mix_of(t);
         std::fill(counts.begin(), counts.end(), 0);
         uint32_t peak = 0;
-        for (const auto& name : f.names)
-            peak = std::max(
-                peak,
-                ++counts[draw_delay(name.bytes, range.lower, range.upper, planned_clock) - range.lower]);
+        for (const uint32_t w : weights) {
+            const uint32_t delay = pick_delay(first_draw(draw_seed(w, mix)), range.lower, range.upper);
+            peak = std::max(peak, ++counts[delay - range.lower]);
+        }
         worst = std::max(worst, peak);
         total += peak;
     }
-    std::printf("worst peak %u, mean peak %.3f\n", worst,
-                static_cast<double>(total) / static_cast<double>(seconds));
+    std::printf("%zu names, worst peak %u, mean peak %.3f\n", weights.size(), worst,
+                static_cast<double>(total) / static_cast<double>(std::max(seconds, 1LL)));
     return 0;
 }

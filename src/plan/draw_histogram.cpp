@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t draws = draw_max + 1;
+constexpr uint32_t draw_count = draw_max + 1;
 
 // The same where the seconds are not in the order of the draws.
 uint32_t peak_by_counts(draw_histogram& h, size_t drawn)
@@ -68,7 +68,7 @@ bool by_bounds(const histogram_ranges& r, size_t k, size_t drawn)
 bool histogram_pays(size_t groups, size_t ranges)
 {
     // One range is drawn group by group at least as fast.
-    return ranges > 1 && groups * ranges > 2 * size_t{draws};
+    return ranges > 1 && groups * ranges > 2 * size_t{draw_count};
 }
 
 histogram_ranges plan_histogram_ranges(const std::vector<uint32_t>& widths)
@@ -78,14 +78,14 @@ histogram_ranges plan_histogram_ranges(const std::vector<uint32_t>& widths)
     for (const uint32_t width : widths) {
         const uint64_t span = uint64_t{width} + 1;
         const uint64_t top_wraps = span * draw_max >> 32, next_wraps = span * (draw_max - 1) >> 32;
-        uint32_t longest = 1, partner = draws;
+        uint32_t longest = 1, partner = draw_count;
         r.first_bound.push_back(static_cast<uint32_t>(r.bounds.size()));
-        if (span < draws) {
+        if (span < draw_count) {
             r.readings.push_back(range_reading::by_bounds_or_runs);
             // A draw d falls in the second d * span / 32767, the top draw in the last.
             for (uint64_t second = 0; second < span; ++second)
                 r.bounds.push_back(static_cast<uint16_t>((second * draw_max + span - 1) / span));
-            r.bounds.push_back(static_cast<uint16_t>(draws));
+            r.bounds.push_back(static_cast<uint16_t>(draw_count));
             for (size_t j = r.first_bound.back(); j + 1 < r.bounds.size(); ++j)
                 longest = std::max<uint32_t>(longest, r.bounds[j + 1] - r.bounds[j]);
         } else if (top_wraps == 0) {
@@ -109,25 +109,25 @@ histogram_ranges plan_histogram_ranges(const std::vector<uint32_t>& widths)
 draw_histogram empty_histogram(const histogram_ranges& ranges)
 {
     draw_histogram h;
-    h.names_at.assign(draws, 0);
-    h.is_drawn.assign(draws / 64 + 1, 0);
-    h.drawn_before.resize(draws / 64 + 1);
-    h.drawn.resize(draws + run_room);
-    h.drawn_names.resize(draws + run_room);
-    h.names_before.resize(draws + 1);
-    h.offsets.resize(draws + run_room);
+    h.names_at.assign(draw_count, 0);
+    h.is_drawn.assign(draw_count / 64 + 1, 0);
+    h.drawn_before.resize(draw_count / 64 + 1);
+    h.drawn.resize(draw_count + run_room);
+    h.drawn_names.resize(draw_count + run_room);
+    h.names_before.resize(draw_count + 1);
+    h.offsets.resize(draw_count + run_room);
     if (std::find(ranges.readings.begin(), ranges.readings.end(), range_reading::by_counts) !=
         ranges.readings.end())
         h.counts.assign(size_t{max_offset} + 1, 0);
     return h;
 }
 
-void histogram_peaks(const histogram_ranges& ranges, const std::vector<uint32_t>& draw_of,
+void histogram_peaks(const histogram_ranges& ranges, const std::vector<uint32_t>& draws,
                      const std::vector<uint32_t>& names, draw_histogram& h, uint32_t* peaks)
 {
-    for (size_t g = 0; g < draw_of.size(); ++g) {
-        h.names_at[draw_of[g]] += names[g];
-        h.is_drawn[draw_of[g] / 64] |= uint64_t{1} << (draw_of[g] % 64);
+    for (size_t g = 0; g < draws.size(); ++g) {
+        h.names_at[draws[g]] += names[g];
+        h.is_drawn[draws[g] / 64] |= uint64_t{1} << (draws[g] % 64);
     }
     size_t drawn = 0;
     const uint32_t fullest = take_drawn(h, drawn);
