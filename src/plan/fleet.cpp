@@ -44,14 +44,23 @@ fleet empty_fleet(const list_format& format)
     return f;
 }
 
-// One piece of the list's bytes, the last one when last is set.
-bool read_piece(list_reader& r, utf8_decoder& decoder, std::string_view piece, bool last, fleet& f,
-                std::string& error)
-{
+// Where reading a list stands between pieces: its text decoded into one
+// buffer, made once.
+struct list_reading {
+    list_reader r;
+    utf8_decoder decoder;
     std::string text;
+};
+
+// One piece of the list's bytes, the last one when last is set.
+bool read_piece(list_reading& reading, std::string_view piece, bool last, fleet& f, std::string& error)
+{
+    list_reader& r = reading.r;
+    std::string& text = reading.text;
+    text.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
-    const bool decoded =
-        decode_piece(decoder, bytes, piece.size(), text) && (!last || decode_end(decoder, text));
+    const bool decoded = decode_piece(reading.decoder, bytes, piece.size(), text) &&
+                         (!last || decode_end(reading.decoder, text));
     const bool read = read_list_text(r, text, error) && (!last || end_list(r, error));
     if (!take_values(r, f, error))
         return false;
@@ -73,8 +82,7 @@ void add_seed_name(fleet& f, const char* seed_name)
 bool read_fleet(FILE* in, const std::string& source, const list_format& format, fleet& f, std::string& error)
 {
     f = empty_fleet(format);
-    list_reader r = start_list(format.layout, source);
-    utf8_decoder decoder;
+    list_reading reading{start_list(format.layout, source), {}, {}};
     char piece[65536];
     bool more = true;
     while (more) {
@@ -84,7 +92,7 @@ bool read_fleet(FILE* in, const std::string& source, const list_format& format, 
             error = "cannot read " + source + ": " + std::strerror(errno);
             return false;
         }
-        if (!read_piece(r, decoder, std::string_view(piece, got), !more, f, error))
+        if (!read_piece(reading, std::string_view(piece, got), !more, f, error))
             return false;
     }
     return true;
