@@ -112,12 +112,14 @@ void plan_mixes(const mix_work& work, const std::vector<mix_case>& cases, std::v
                 std::atomic<size_t>& next)
 {
     mix_scratch s;
-    const uint32_t widest = *std::max_element(work.widths.begin(), work.widths.end());
-    s.counts.assign(2 * slots_of(widest), 0);
     s.draws.resize(work.groups.weights.size());
     s.offsets.resize(work.groups.weights.size());
-    if (work.use_histogram)
+    if (work.use_histogram) {
         s.histogram = empty_histogram(work.histogram);
+    } else {
+        const uint32_t widest = *std::max_element(work.widths.begin(), work.widths.end());
+        s.counts.assign(2 * slots_of(widest), 0);
+    }
     const size_t chunk = 64, ranges = work.widths.size();
     for (size_t from = next.fetch_add(chunk); from < cases.size(); from = next.fetch_add(chunk))
         for (size_t i = from; i < std::min(from + chunk, cases.size()); ++i)
