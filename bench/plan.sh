@@ -27,7 +27,7 @@ floor=build/bench/bench/plan_floor
 "$floor" names 1000000 3 >"$work/1m.txt"
 "$floor" names "${MANY:-10000000}" 4 >"$work/10m.txt"
 python3 - "$work" build/bench/stagger-plan "${BASELINE:-}" "${RUNS:-5}" <<'PY'
-import os, statistics, subprocess, sys
+import os, statistics, subprocess, sys, time
 
 work, plan, baseline, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 naive, floor = "build/bench/bench/plan_naive", "build/bench/bench/plan_floor"
@@ -38,10 +38,10 @@ one_core = ["taskset", "-c", core]
 def run(cmd, stdin=None):
     """Wall seconds and peak memory (KiB) of one run."""
     with open(stdin, "rb") if stdin else open(os.devnull, "rb") as i, open(os.devnull, "wb") as o:
-        t = os.times().elapsed
+        t = time.perf_counter()
         p = subprocess.Popen(cmd, stdin=i, stdout=o)
         _, status, usage = os.wait4(p.pid, 0)
-        wall = os.times().elapsed - t
+        wall = time.perf_counter() - t
     if status != 0:
         sys.exit(f"failed: {' '.join(cmd)}")
     return wall, usage.ru_maxrss

@@ -56,11 +56,13 @@ uint32_t take_drawn(draw_histogram& h, size_t& drawn)
     return fullest;
 }
 
-// Reading by running sums costs a second, a run of drawn draws one of them.
+// Reading by running sums costs about twice as much a second as reading
+// runs costs a drawn draw.
 bool by_bounds(const histogram_ranges& r, size_t k, size_t drawn)
 {
+    const uint64_t seconds = uint64_t{r.widths[k]} + 1;
     return r.readings[k] == range_reading::by_bounds_or_runs &&
-           (r.widths[k] < drawn || r.longest[k] > run_room);
+           (r.longest[k] > run_room || 2 * seconds < drawn);
 }
 
 } // namespace
