@@ -11,41 +11,69 @@ constexpr int32_t day_seconds = 86400;
 constexpr uint32_t block_sizes = 17;
 
 // A run of start seconds whose readings share a day number and grow by one
-// a second: from a second of the day on, up to the day's end, the clock's
-// wrap or the reading 0.
+// a second. The mix of a second is mixer XOR its place, the places growing
+// or falling by one a second: from 0 on, the day XOR the second of the day;
+// below 0, the second of the day is negative, and a day XOR it is the same
+// as the day's complement XOR the second's complement, which falls from
+// 86398 to 0 over the day's seconds -86399 to -1. Either way mixer and
+// places are below 2^17, and the run goes by blocks; the seconds 0 of
+// negative days and the negative readings of day 0 go one by one.
 struct day_run {
     int64_t first_start;
-    int32_t day;
-    int32_t first_second; // of the day, at first_start
     int64_t seconds;
-    bool by_blocks; // readings from 0 on: their mixes are the day XOR 0 to 86399
+    uint32_t mixer;
+    uint32_t first_place;
+    bool falling;
+    bool by_blocks;
 };
 
 day_run run_at(int64_t start, int64_t until)
 {
     const int32_t reading = clock_reading(start);
-    const int32_t day = reading / day_seconds;
+    const int32_t day = reading / day_seconds, second = reading % day_seconds;
     const int64_t day_start = int64_t{day} * day_seconds;
-    // Negative readings (before 1970, or past the wrap in 2038): a day ends
-    // at its second 0, and the readings before 0 of day 0 at -1.
-    const int64_t negative_end = day < 0 ? day_start : -1;
-    const int64_t last =
-        reading >= 0 ? std::min<int64_t>(day_start + day_seconds - 1, INT32_MAX) : negative_end;
-    return {start, day, reading % day_seconds, std::min(last - reading + 1, until - start), reading >= 0};
+    day_run run{start, 0, static_cast<uint32_t>(day), static_cast<uint32_t>(second), false, true};
+    int64_t last = reading; // one second only
+    if (reading >= 0) {
+        last = std::min<int64_t>(day_start + day_seconds - 1, INT32_MAX); // the day's end, or the wrap
+    } else if (day == 0) {
+        last = -1;
+        run.by_blocks = false;
+    } else if (second == 0) {
+        run.by_blocks = false;
+    } else {
+        last = day_start - 1;
+        run = {start, 0, ~run.mixer, ~run.first_place, true, true};
+    }
+    run.seconds = std::min(last - reading + 1, until - start);
+    return run;
 }
 
-// Calls each(first, k) on every aligned block of 2^k seconds of the
-// day, from first on, that together make up the run of readings from 0 on.
+// The place of the i-th second of a run.
+uint32_t place_of(const day_run& run, uint32_t i)
+{
+    return run.falling ? run.first_place - i : run.first_place + i;
+}
+
+// Calls each(first, k) on every aligned block of 2^k places, from first up,
+// that together make up a run by blocks, in the order of their seconds.
 template <typename Each> void for_each_block(const day_run& run, Each each)
 {
-    auto first = static_cast<uint32_t>(run.first_second);
-    const uint32_t last = first + static_cast<uint32_t>(run.seconds) - 1;
-    while (first <= last) {
+    const auto seconds = static_cast<uint32_t>(run.seconds);
+    uint32_t low = std::min(run.first_place, place_of(run, seconds - 1)), high = low + seconds;
+    while (low < high) {
+        // The largest aligned block at the end the seconds come from.
+        const uint32_t edge = run.falling ? high : low;
         uint32_t k = 0;
-        while (k + 1 < block_sizes && first % (2u << k) == 0 && first + (2u << k) - 1 <= last)
+        while (k + 1 < block_sizes && edge % (2u << k) == 0 && (2u << k) <= high - low)
             ++k;
-        each(first, k);
-        first += 1u << k;
+        if (run.falling) {
+            high -= 1u << k;
+            each(high, k);
+        } else {
+            each(low, k);
+            low += 1u << k;
+        }
     }
 }
 
@@ -59,12 +87,9 @@ template <typename Each> void for_each_run(int64_t start, int64_t window, Each e
     }
 }
 
-// Where the mixes of the block of 2^k seconds from first on lie: the index
+// Where the mixes of the block of 2^k places from first on lie: the index
 // of their block among the blocks of 2^k mixes.
-uint32_t block_index(const day_run& run, uint32_t first, uint32_t k)
-{
-    return (first ^ static_cast<uint32_t>(run.day)) >> k;
-}
+uint32_t block_index(const day_run& run, uint32_t first, uint32_t k) { return (first ^ run.mixer) >> k; }
 
 // How many runs covered each block of each size, and the sizes used.
 struct block_counts {
@@ -74,17 +99,22 @@ struct block_counts {
 
 void count_blocks(mix_census& census, block_counts& counts, const day_run& run)
 {
-    const auto day = static_cast<uint32_t>(run.day);
-    const auto from = static_cast<uint32_t>(run.first_second);
+    // The i-th second of the run has the place first_place + i, or - i.
+    const auto start_of = [&](uint32_t place) {
+        return run.first_start + (run.falling ? run.first_place - place : place - run.first_place);
+    };
     for_each_block(run, [&](uint32_t first, uint32_t k) {
         counts.sizes_used |= 1u << k;
         // A block new at its size may bring mixes not seen yet: its seconds in order.
         if (counts.runs[k][block_index(run, first, k)]++ == 0)
-            for (uint32_t s = first; s < first + (1u << k); ++s)
-                case_of(census, day ^ s, run.first_start + (s - from));
+            for (uint32_t j = 0; j < 1u << k; ++j) {
+                const uint32_t place = run.falling ? first + (1u << k) - 1 - j : first + j;
+                case_of(census, run.mixer ^ place, start_of(place));
+            }
     });
-    if (day >= from && day - from < run.seconds)
-        census.mix_zero_starts.push_back(run.first_start + (day - from));
+    const uint32_t to_zero = run.falling ? run.first_place - run.mixer : run.mixer - run.first_place;
+    if (to_zero < run.seconds)
+        census.mix_zero_starts.push_back(start_of(run.mixer));
 }
 
 } // namespace
@@ -100,9 +130,8 @@ mix_census count_mixes_by_day(int64_t start, int64_t window)
             count_blocks(census, counts, run);
             return;
         }
-        for (int64_t i = 0; i < run.seconds; ++i)
-            count_start(census, static_cast<uint32_t>(run.day) ^ static_cast<uint32_t>(run.first_second + i),
-                        run.first_start + i);
+        for (uint32_t i = 0; i < run.seconds; ++i)
+            count_start(census, run.mixer ^ place_of(run, i), run.first_start + i);
     });
     for (mix_case& c : census.cases)
         if (c.mix < mix_census::dense)
@@ -137,11 +166,8 @@ std::vector<uint32_t> slice_peaks_by_day(const mix_census& census, int64_t start
                 });
                 return;
             }
-            for (int64_t i = 0; i < run.seconds; ++i) {
-                const uint32_t mix =
-                    static_cast<uint32_t>(run.day) ^ static_cast<uint32_t>(run.first_second + i);
-                most = std::max(most, census.cases[case_index(census, mix)].peak);
-            }
+            for (uint32_t i = 0; i < run.seconds; ++i)
+                most = std::max(most, census.cases[case_index(census, run.mixer ^ place_of(run, i))].peak);
         });
     }
     return peaks;

@@ -4,7 +4,9 @@
 // a day's run of seconds, cut into aligned blocks of 2^k seconds, lands on
 // aligned blocks of 2^k mixes: counting each block once counts each of its
 // mixes once, and a block's seconds are looked at only the first time it
-// comes. A whole day is five blocks; a year, some two thousand.
+// comes. A whole day is five blocks; a year, some two thousand. Readings
+// below 0 (before 1970, past the 32-bit clock's wrap in 2038) go so too, but
+// for one second a day and the day before 1970.
 #pragma once
 
 #include "mix_census.h"

@@ -37,6 +37,7 @@ TEST(MixCensus, ADayAtATimeAsOneByOne)
         {-2 * day - 77, 3 * day},            // before 1970: day 0 holds two days of readings
         {wrap - 3 * day - 5, 6 * day},       // across the 32-bit clock's wrap
         {(int64_t{1} << 32) - day, 2 * day}, // where the clock wraps to 0
+        {wrap + 400 * day + 999, 50 * day},  // in 2039: negative readings, a day at a time too
         {1797745607 - 10, 21},               // around a second of mix 0
         {1700000000, 1},
     };
