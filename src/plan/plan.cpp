@@ -31,6 +31,46 @@ void plan_shown_second(fleet_plan& plan)
         std::count_if(plan.wake_ups.begin(), plan.wake_ups.end(), [](uint32_t c) { return c > 0; }));
 }
 
+// The start seconds in each run when starts start seconds, step seconds
+// apart, are cut into at most most_runs runs: a round span of time where one
+// fits, so that the chart can say it in a word.
+int64_t run_length(int64_t starts, int64_t step, size_t most_runs)
+{
+    const auto runs = static_cast<int64_t>(std::max<size_t>(most_runs, 1));
+    const int64_t shortest = (starts + runs - 1) / runs;
+    static constexpr int64_t round_spans[] = {1,     2,     5,     10,    15,    20,     30,    60,
+                                              120,   300,   600,   900,   1200,  1800,   3600,  7200,
+                                              10800, 14400, 21600, 43200, 86400, 172800, 604800};
+    for (const int64_t span : round_spans)
+        if (span % step == 0 && span / step >= shortest)
+            return span / step;
+    return shortest;
+}
+
+// The first name's delays at each start second of the window, in at most
+// slices runs.
+machine_window plan_machine(const fleet& names, const plan_query& query, int64_t window, size_t slices)
+{
+    machine_window m;
+    m.name = names.names.front();
+    m.weight = names.weights.front();
+    m.starts = (window + query.step - 1) / query.step;
+    m.run_starts = run_length(m.starts, query.step, slices);
+    for (int64_t i = 0; i < m.starts; ++i) {
+        const int64_t t = query.start + i * query.step;
+        const uint32_t mix = start_mix(t);
+        const uint32_t delay = delay_for_mix(m.weight, mix, query.lower, query.upper);
+        if (i % m.run_starts == 0)
+            m.runs.push_back({delay, delay});
+        delay_span& run = m.runs.back();
+        run.shortest = std::min(run.shortest, delay);
+        run.longest = std::max(run.longest, delay);
+        if (mix == 0)
+            m.mix_zero_starts.push_back(t);
+    }
+    return m;
+}
+
 } // namespace
 
 mix_parts mix_at(int64_t start)
@@ -53,10 +93,18 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
     plan.zero_weight_delay = delay_for_mix(0, 0, query.lower, query.upper);
     plan.shown_start = query.start;
     if (start_count(query) > 1) {
-        plan.window = plan_window(plan.groups, query, work.threads, work.slices);
+        plan.window =
+            plan_window(plan.groups, query, work.threads,
+                        work.slices > 0 ? run_length(start_count(query), query.step, work.slices) : 0);
         plan.shown_start = plan.window.all.worst_start;
     }
     plan_shown_second(plan);
+    if (plan.shown_mix.mix == 0 && plan.window.without_mix_zero.seconds > 0) {
+        plan.other_start = plan.window.without_mix_zero.worst_start;
+        plan.other_wake_ups = wake_ups(plan.groups, plan.other_start, query.lower, query.upper);
+    }
+    if (work.machine_window > 0 && !names.names.empty())
+        plan.machine = plan_machine(names, query, work.machine_window, work.slices);
     return plan;
 }
 

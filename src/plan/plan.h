@@ -11,7 +11,8 @@
 // How the plan may work, and what beyond the summary it needs.
 struct plan_work {
     unsigned threads = 1;
-    size_t slices = 0; // with a window: the peak line's points, for the chart
+    size_t slices = 0;          // for the chart: at most this many runs of start seconds
+    int64_t machine_window = 0; // for one machine's chart: the seconds of its window
 };
 
 // A weight that several names share, or weight 0, with the first of its names.
@@ -31,6 +32,21 @@ struct mix_parts {
     int32_t second_of_day = 0;
 };
 
+// The delays of one machine over a window of start seconds, in runs of
+// run_starts start seconds (the last may be shorter): the chart of a machine.
+struct delay_span {
+    uint32_t shortest = 0;
+    uint32_t longest = 0;
+};
+struct machine_window {
+    fleet_name name{};
+    uint32_t weight = 0;
+    int64_t starts = 0; // 0: not planned
+    int64_t run_starts = 0;
+    std::vector<delay_span> runs;
+    std::vector<int64_t> mix_zero_starts;
+};
+
 struct fleet_plan {
     plan_query query;
     size_t name_count = 0;
@@ -45,6 +61,10 @@ struct fleet_plan {
     std::vector<uint32_t> wake_ups; // at shown_start, by second from the lower bound
     uint32_t shown_peak = 0;
     size_t distinct_delays = 0; // at shown_start
+    // When shown_start has mix 0 and the window other seconds: the worst of those.
+    int64_t other_start = 0;
+    std::vector<uint32_t> other_wake_ups; // empty when there is none
+    machine_window machine;               // with plan_work's machine_window
 };
 
 // Plans the names over the query's start seconds.

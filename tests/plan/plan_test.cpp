@@ -81,4 +81,63 @@ TEST(MachineRows, AreTheCommandsDrawAtEachSecond)
     EXPECT_EQ(rows[7].delay, 30u); // 1797745607: mix 0, the draw of seed 0
 }
 
+TEST(PlanFleet, ChartsOneMachineInRoundRunsOfStartSeconds)
+{
+    const fleet f = fleet_of({"WS-0042"});
+    const struct {
+        plan_query query; // its window is the machine's, not the query's
+        int64_t window;
+        size_t most_runs;
+        int64_t run_starts; // a round span: 1, 2, 5, 10, 15, 20, 30 s, 1, 2, 5... min
+        size_t runs;
+    } cases[] = {
+        {{30, 90, 1797745600, 1, 1}, 1, 320, 1, 1},        {{30, 90, 1797745600, 1, 1}, 20, 320, 1, 20},
+        {{30, 90, 1797745600, 1, 1}, 3600, 320, 15, 240},  {{30, 90, 1797724800, 1, 1}, 86400, 320, 300, 288},
+        {{30, 90, 1797724800, 1, 1}, 1000, 7, 300, 4},     // the last run is shorter
+        {{30, 90, 1797724800, 1, 60}, 86400, 320, 5, 288}, // a start a minute: runs of 5 min
+    };
+    for (const auto& c : cases) {
+        const fleet_plan plan = plan_fleet(f, c.query, {1, c.most_runs, c.window});
+        const machine_window& m = plan.machine;
+        EXPECT_EQ(m.weight, 1069u);
+        EXPECT_EQ(name_text(m.name), "WS-0042");
+        EXPECT_EQ(m.run_starts, c.run_starts) << c.window;
+        ASSERT_EQ(m.runs.size(), c.runs) << c.window;
+        std::vector<int64_t> mix_zero;
+        for (int64_t i = 0; i < m.starts; ++i) {
+            const int64_t t = c.query.start + i * c.query.step;
+            const uint32_t delay = delay_at(1069, t, 30, 90);
+            const delay_span& run = m.runs[static_cast<size_t>(i / m.run_starts)];
+            EXPECT_LE(run.shortest, delay);
+            EXPECT_GE(run.longest, delay);
+            if (start_mix(t) == 0)
+                mix_zero.push_back(t);
+        }
+        EXPECT_EQ(m.mix_zero_starts, mix_zero) << c.window;
+    }
+    // The runs' ends are delays drawn in them: a day of 1797724800 holds the mix-0 second, 30 s.
+    const fleet_plan day = plan_fleet(f, {30, 90, 1797724800, 1, 1}, {1, 320, 86400});
+    EXPECT_EQ(day.machine.mix_zero_starts, std::vector<int64_t>{1797745607});
+    EXPECT_EQ(day.machine.runs[(1797745607 - 1797724800) / 300].shortest, 30u);
+    // No chart asked for, no machine planned.
+    EXPECT_EQ(plan_fleet(f, {30, 90, 1797724800, 1, 1}, {1, 0, 0}).machine.starts, 0);
+}
+
+TEST(PlanFleet, AWorstSecondOfMixZeroBringsTheWorstWithoutIt)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back("pc-" + std::to_string(i));
+    // An hour round the day's mix-0 second, where every name wakes at once.
+    const fleet_plan plan = plan_fleet(fleet_of(names), {30, 90, 1797745607 - 1800, 3600, 1}, {2, 0});
+    ASSERT_EQ(plan.shown_start, 1797745607);
+    EXPECT_EQ(plan.shown_peak, 100u);
+    EXPECT_EQ(plan.other_start, plan.window.without_mix_zero.worst_start);
+    EXPECT_EQ(plan.other_wake_ups, wake_ups(plan.groups, plan.other_start, 30, 90));
+    // A worst second of another mix needs no other.
+    const fleet_plan usual = plan_fleet(fleet_of(names), {30, 90, 1797745607 + 1, 3600, 1}, {2, 0});
+    EXPECT_NE(usual.shown_mix.mix, 0u);
+    EXPECT_TRUE(usual.other_wake_ups.empty());
+}
+
 } // namespace
