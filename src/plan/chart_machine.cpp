@@ -81,7 +81,9 @@ void append_machine(svg_page& page, const fleet_plan& plan, double left)
         for (const int64_t t : m.mix_zero_starts)
             rules.push_back({static_cast<double>(t) + s.half, mix_zero_label(plan, t, s), "mix-zero",
                              mix_zero_color, true});
-    append_rules(page.body, p, rules);
+    plot_labels labels;
+    append_rules(page.body, p, rules, labels);
+    append_labels(page.body, labels);
     append_axes(page.body, p, time_axis(p, s), y);
     page.y = p.bottom() + 44;
 }

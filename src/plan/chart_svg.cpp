@@ -19,19 +19,32 @@ double kept_on_page(double x, const std::string& text, double font_size)
     return std::clamp(x, half, page_width - half);
 }
 
-// A label on a white ground, so that it reads over bars and lines.
-void append_label(std::string& svg, double x, double y, const char* anchor, const char* kind,
-                  const std::string& text)
+// Where a label's text lies: its left, top, right and bottom.
+std::array<double, 4> box_of(const plot_label& l)
 {
-    const double width = text_width(text, label_font);
-    const double from = anchor[0] == 's' ? x : anchor[0] == 'e' ? x - width : x - width / 2;
-    append(svg,
-           "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
-           "fill-opacity=\"0.85\"/>\n",
-           from - 3, y - label_font, width + 6, label_font + 3);
-    append(svg, "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" font-size=\"%.0f\">", kind, x, y,
-           anchor, label_font);
-    svg += xml_escaped(text) + "</text>\n";
+    const double width = text_width(l.text, label_font);
+    const double from = l.anchor[0] == 's' ? l.x : l.anchor[0] == 'e' ? l.x - width : l.x - width / 2;
+    return {from - 3, l.y - label_font, from + width + 3, l.y + 3};
+}
+
+// Takes the first of the places that covers no label and stays in the plot,
+// or the first place when none does.
+void place(plot_labels& labels, const plot& p, const std::vector<plot_label>& places)
+{
+    for (const plot_label& l : places) {
+        const auto b = box_of(l);
+        const bool inside = b[0] >= p.left && b[2] <= p.right() && b[1] >= p.top && b[3] <= p.bottom();
+        const bool clear = std::none_of(labels.taken.begin(), labels.taken.end(), [&](const auto& t) {
+            return b[0] < t[2] && t[0] < b[2] && b[1] < t[3] && t[1] < b[3];
+        });
+        if (inside && clear) {
+            labels.taken.push_back(b);
+            labels.labels.push_back(l);
+            return;
+        }
+    }
+    labels.taken.push_back(box_of(places.front()));
+    labels.labels.push_back(places.front());
 }
 
 } // namespace
@@ -128,37 +141,50 @@ bool take_room(label_row& row, double from, double to)
     return true;
 }
 
-void append_rules(std::string& svg, const plot& p, const std::vector<rule>& rules)
+void append_rules(std::string& svg, const plot& p, const std::vector<rule>& rules, plot_labels& labels)
 {
-    std::vector<label_row> rows;
     for (const rule& r : rules) {
         const double x = p.x(r.value);
         append(svg,
                "<line class=\"rule %s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
                "stroke-width=\"2\"%s/>\n",
                r.kind, x, p.top, x, p.bottom(), r.color, r.dashed ? " stroke-dasharray=\"5 3\"" : "");
-        // Beside the rule, on the side where the label fits.
-        const double width = text_width(r.label, label_font) + 4;
+        // Beside the rule, on the side where the label fits, in the first row free.
+        const double width = text_width(r.label, label_font) + 6;
         const bool after = x + 4 + width <= p.right() || x - 4 - width < p.left;
-        const double from = after ? x + 4 : x - 4 - width;
-        size_t row = 0;
-        for (;; ++row) {
-            if (row == rows.size())
-                rows.emplace_back();
-            if (take_room(rows[row], from, from + width))
-                break;
-        }
-        append_label(svg, after ? x + 4 : x - 4, p.top + 14 + 16 * static_cast<double>(row),
-                     after ? "start" : "end", r.kind, r.label);
+        std::vector<plot_label> places;
+        for (double y = p.top + 14; y + 3 <= p.bottom(); y += 16)
+            places.push_back({after ? x + 4 : x - 4, y, after ? "start" : "end", r.kind, r.label});
+        place(labels, p, places);
     }
 }
 
-void append_level(std::string& svg, const plot& p, const level& l)
+void append_level(std::string& svg, const plot& p, const level& l, plot_labels& labels)
 {
     const double y = p.y(l.value);
     append(svg,
            "<line class=\"level %s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
            "stroke-width=\"1.5\"%s/>\n",
            l.kind, p.left, y, p.right(), y, l.color, l.dashed ? " stroke-dasharray=\"6 4\"" : "");
-    append_label(svg, p.right() - 4, l.label_below ? y + label_font + 2 : y - 3, "end", l.kind, l.label);
+    const double above = y - 3, below = y + label_font + 2;
+    const double first = l.label_below ? below : above, second = l.label_below ? above : below;
+    place(labels, p,
+          {{p.right() - 4, first, "end", l.kind, l.label},
+           {p.right() - 4, second, "end", l.kind, l.label},
+           {p.left + 4, first, "start", l.kind, l.label},
+           {p.left + 4, second, "start", l.kind, l.label}});
+}
+
+void append_labels(std::string& svg, const plot_labels& labels)
+{
+    for (const plot_label& l : labels.labels) {
+        const auto b = box_of(l);
+        append(svg,
+               "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
+               "fill-opacity=\"0.85\"/>\n",
+               b[0], b[1], b[2] - b[0], b[3] - b[1]);
+        append(svg, "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" font-size=\"%.0f\">", l.kind,
+               l.x, l.y, l.anchor, label_font);
+        svg += xml_escaped(l.text) + "</text>\n";
+    }
 }

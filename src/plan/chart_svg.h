@@ -6,6 +6,7 @@
 #include "chart_axes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -63,7 +64,20 @@ void append_grid(std::string& svg, const plot& p, const axis& y);
 // The axes' lines, ticks, labels and titles.
 void append_axes(std::string& svg, const plot& p, const axis& x, const axis& y);
 
-// A vertical rule at a value of the x axis, labelled at the top of the plot.
+// The labels of a plot's rules and levels: each goes where it covers no
+// other, and all are drawn last, over the lines.
+struct plot_label {
+    double x, y; // where its text is anchored
+    const char* anchor;
+    const char* kind;
+    std::string text;
+};
+struct plot_labels {
+    std::vector<plot_label> labels;
+    std::vector<std::array<double, 4>> taken; // left, top, right, bottom
+};
+
+// A vertical rule at a value of the x axis, labelled near the top of the plot.
 struct rule {
     double value;
     std::string label;
@@ -71,19 +85,21 @@ struct rule {
     const char* color;
     bool dashed;
 };
-void append_rules(std::string& svg, const plot& p, const std::vector<rule>& rules);
+void append_rules(std::string& svg, const plot& p, const std::vector<rule>& rules, plot_labels& labels);
 
-// A horizontal line at a value of the y axis, labelled at its right end,
-// above the line or below it.
+// A horizontal line at a value of the y axis, labelled at an end: at the
+// right above the line, or below it, or at the left.
 struct level {
     double value;
     std::string label;
     const char* kind;
     const char* color;
     bool dashed;
-    bool label_below;
+    bool label_below; // the side tried first
 };
-void append_level(std::string& svg, const plot& p, const level& l);
+void append_level(std::string& svg, const plot& p, const level& l, plot_labels& labels);
+
+void append_labels(std::string& svg, const plot_labels& labels);
 
 // Spans of a line taken by labels: a new one goes where it touches none.
 struct label_row {

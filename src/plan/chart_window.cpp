@@ -186,13 +186,18 @@ void append_window(svg_page& page, const fleet_plan& plan, double left)
     append_peak_bars(page.body, p, v, run, s);
     if (plan.window.mix_zero_starts.size() > labelled_mix_zeros)
         append_mix_zero_ticks(page.body, p, plan.window.mix_zero_starts, s.half);
+    // The rules first, so that their labels take the top rows.
+    plot_labels labels;
+    append_rules(page.body, p, window_rules(plan, s), labels);
     append_level(page.body, p,
                  {static_cast<double>(v.stats->median), "median " + std::to_string(v.stats->median), "median",
-                  "#1f4e99", false, false});
+                  "#1f4e99", false, false},
+                 labels);
     append_level(page.body, p,
                  {static_cast<double>(plan.ideal), "ideal " + std::to_string(plan.ideal), "ideal", "#2e7d32",
-                  true, true});
-    append_rules(page.body, p, window_rules(plan, s));
+                  true, true},
+                 labels);
+    append_labels(page.body, labels);
     append_axes(page.body, p, time_axis(p, s), y);
     page.y = p.bottom() + 44;
 }
