@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "number.h"
+#include "options_text.h"
 #include "utc_time.h"
 
 #include <CLI/CLI.hpp>
@@ -41,31 +42,39 @@ struct option_texts {
 
 void describe(CLI::App& app, option_texts& texts, plan_request& request)
 {
+    app.formatter(plan_help());
+    app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_option("MIN", texts.min, "Lower bound in seconds, as given to stagger");
     app.add_option("MAX", texts.max, "Upper bound in seconds, as given to stagger");
     app.add_option("NAMES-FILE", request.names_path,
                    "Names, one a line, or a CSV export (default: standard input)");
     app.add_flag("--this-machine", request.this_machine,
-                 "Plan for this machine's own name instead of a list");
+                 "Plan this machine's own name instead of a list; with --window, its delay at each start "
+                 "second");
     app.add_option("--at", texts.at,
-                   "Start second: seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ (default: now)");
-    app.add_option("--window", texts.window, "Plan every start second of this many seconds from --at");
-    app.add_option(
-        "--names", texts.names,
-        "How the machines draw: argument (stagger MIN MAX NAME, the default), linux (plain stagger "
-        "on Linux: the host name up to its first dot) or windows (plain stagger.exe: the computer "
-        "name, in upper case)");
+                   "The first start second: seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ (default: now)")
+        ->type_name("TIME");
+    app.add_option("--window", texts.window,
+                   "Plan each start second of SECONDS seconds from --at, at most a year (31536000)")
+        ->type_name("SECONDS");
+    app.add_option("--names", texts.names,
+                   "How the machines draw: argument (stagger MIN MAX NAME, the default), linux (plain "
+                   "stagger on Linux: the host name up to its first dot) or windows (plain stagger.exe: "
+                   "the computer name, in upper case)")
+        ->type_name("MODEL");
     app.add_option("--column", texts.column,
-                   "Read the list as a CSV export; the names are in this column (header "
-                   "name or number from 1)");
-    app.add_option(
-        "--max-load", texts.max_load,
-        "Plan wider and wider ranges from MAX up and name the first whose 99th-percentile peak is at "
-        "most this many machines (over --window, or a day)");
+                   "Read the list as a CSV export with the names in this column (its header name, or its "
+                   "number from 1)")
+        ->type_name("COLUMN");
+    app.add_option("--max-load", texts.max_load,
+                   "Plan wider and wider ranges from MAX up and name the first whose 99th-percentile peak "
+                   "is at most this many machines (over --window, or a day)")
+        ->type_name("MACHINES");
     app.add_flag("--csv", request.csv,
                  "Rows instead of the summary: name,weight,delay (or the --max-load table)");
-    app.add_option("--svg", request.svg_path, "Also write a chart of the plan as SVG to this file");
-    app.set_version_flag("--version", "stagger-plan " STAGGER_VERSION);
+    app.add_option("--svg", request.svg_path, "Also write a chart of the plan as SVG to this file")
+        ->type_name("FILE");
+    app.set_version_flag("--version", "stagger-plan " STAGGER_VERSION, "Show the version and exit");
 }
 
 // Options given with nothing in them are mistakes, not defaults.
@@ -205,7 +214,7 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
         reading.outcome = help_or_version(app, e, reading);
         return reading;
     } catch (const CLI::ParseError& e) {
-        reading.outcome = fail(reading, std::string(e.what()) + " (see --help)");
+        reading.outcome = fail(reading, parse_error_text(app, e) + " (see --help)");
         return reading;
     }
     request.names_on_standard_input = request.names_path.empty() || request.names_path == "-";

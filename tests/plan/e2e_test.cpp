@@ -501,9 +501,7 @@ TEST(PlanErrors, OneLineAndStatusTwo)
     } cases[] = {
         {{}, "", "stagger-plan: missing bounds: give MIN and MAX, as to stagger\n"},
         {{"30"}, "", "stagger-plan: missing bound: give MAX too, as to stagger\n"},
-        {{"30", "90", "--bogus"},
-         "",
-         "stagger-plan: The following argument was not expected: --bogus (see --help)\n"},
+        {{"30", "90", "--bogus"}, "", "stagger-plan: unknown option '--bogus' (see --help)\n"},
         {{"30", "90", "/nonexistent/names.txt"},
          "",
          "stagger-plan: cannot read /nonexistent/names.txt: No such file or directory\n"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -184,6 +185,82 @@ TEST(Options, MistakesAreRefusedWithAReason)
     }
     std::remove(fleet.c_str());
     std::remove(dated.c_str());
+}
+
+TEST(Options, CommandLineMistakesReadLikeTheProgramsOwn)
+{
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"30", "90", "--at", "1", "--at", "2"}, "--at is given 2 times; give it once"},
+        {{"30", "90", "--svg", "a", "--svg", "b", "--svg", "c"}, "--svg is given 3 times; give it once"},
+        {{"30", "90", "--window"}, "--window needs a value: --window SECONDS"},
+        {{"30", "90", "--names"}, "--names needs a value: --names MODEL"},
+        {{"30", "90", "--max-load"}, "--max-load needs a value: --max-load MACHINES"},
+        {{"30", "90", "--csv=maybe"}, "--csv takes no value"},
+        {{"30", "90", "--bogus"}, "unknown option '--bogus'"},
+        {{"-x", "30", "90"}, "unknown option '-x'"},
+        {{"30", "90", "a.txt", "b.txt"},
+         "too many arguments from 'b.txt' on: give MIN, MAX and at most one NAMES-FILE"},
+    };
+    for (const auto& c : cases) {
+        const parsed p = parse(c.args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_error) << c.message;
+        EXPECT_EQ(p.err, std::string("stagger-plan: ") + c.message + " (see --help)\n");
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t to = text.find('\n', from);
+        lines.push_back(text.substr(from, to - from));
+        from = to == std::string::npos ? text.size() : to + 1;
+    }
+    return lines;
+}
+
+TEST(Options, HelpFitsEightyColumnsAndNamesEveryValue)
+{
+    const std::string help = parse({"--help"}).out;
+    const std::vector<std::string> lines = lines_of(help);
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(lines.at(0), "Usage: stagger-plan [OPTIONS] MIN MAX [NAMES-FILE]");
+    EXPECT_EQ(help.find("TEXT"), std::string::npos) << help;
+    EXPECT_EQ(help.find("[MIN]"), std::string::npos) << help;
+    for (const char* value :
+         {"--at TIME ", "--window SECONDS ", "--names MODEL ", "--column COLUMN ", "--max-load MACHINES ",
+          "--svg FILE ", "--this-machine ", "--csv ", "-h, --help ", "--version "})
+        EXPECT_NE(help.find("\n  " + std::string(value)), std::string::npos) << value;
+    // It ends with two examples, each a command line that plans, and the exit statuses.
+    const auto examples = std::find(lines.begin(), lines.end(), "Examples:");
+    const auto statuses = std::find(lines.begin(), lines.end(), "Exit status:");
+    ASSERT_NE(examples, lines.end());
+    ASSERT_NE(statuses, lines.end());
+    std::vector<std::string> commands;
+    for (auto line = examples + 1; line != statuses; ++line)
+        if (line->rfind("  stagger-plan ", 0) == 0)
+            commands.push_back(line->substr(15));
+    ASSERT_EQ(commands.size(), 2u);
+    for (const std::string& command : commands) {
+        std::vector<std::string> words;
+        for (size_t from = 0; from < command.size();) {
+            const size_t to = std::min(command.find(' ', from), command.size());
+            words.push_back(command.substr(from, to - from));
+            from = to + 1;
+        }
+        std::vector<const char*> args;
+        for (const std::string& w : words)
+            args.push_back(w.c_str());
+        const parsed p = parse(args);
+        EXPECT_EQ(p.outcome, options_outcome::plan) << command << ": " << p.err;
+    }
+    EXPECT_EQ(std::vector<std::string>(statuses + 1, statuses + 3).at(0).rfind("  0  ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(statuses + 1, statuses + 3).at(1).rfind("  2  ", 0), 0u);
+    EXPECT_EQ(help.back(), '\n') << "the help ends its last line";
 }
 
 } // namespace
