@@ -10,6 +10,7 @@ namespace {
 constexpr double label_gap = 12;
 constexpr double tick_font = 12;
 constexpr size_t most_ticks = 8;
+constexpr int64_t one_day = 86400;
 
 // A UTC time as its date (YYYY-MM-DD, the year as long as it takes) and its
 // time of day (HH:MM:SS).
@@ -44,7 +45,7 @@ std::vector<axis_tick> every(int64_t first, int64_t last, int64_t step, int64_t 
         const utc_parts when = utc_of(t);
         std::string label = whole_days ? when.date : when.time.substr(0, step < 60 ? 8 : 5);
         if (!whole_days && dated_times)
-            label = when.date.substr(when.date.size() - 5) + " " + label;
+            label = when.date.substr(when.date.size() - 5).append(" ").append(label);
         ticks.push_back({static_cast<double>(t), label});
     }
     return ticks;
@@ -107,7 +108,7 @@ std::vector<std::string> wrapped(const std::string& text, double width, double f
         if (to == std::string::npos)
             to = text.size();
         const std::string word = text.substr(from, to - from);
-        if (!line.empty() && text_width(line + " " + word, font_size) > width) {
+        if (!line.empty() && text_width(std::string(line).append(" ").append(word), font_size) > width) {
             lines.push_back(line);
             line.clear();
         }
@@ -183,23 +184,23 @@ std::vector<axis_tick> time_ticks(int64_t first, int64_t last, double length)
                  {21600, 0},
                  {43200, 0},
                  {86400, 0},
-                 {2 * 86400, 0},
-                 {7 * 86400, 4 * 86400},
-                 {14 * 86400, 4 * 86400}};
+                 {2 * one_day, 0},
+                 {7 * one_day, 4 * one_day},
+                 {14 * one_day, 4 * one_day}};
     for (const auto& s : steps) {
         // Too many ticks or too little room for any label: not worth making them.
         if ((last - first) / s.step + 1 > static_cast<int64_t>(most_ticks) + 1 ||
             static_cast<double>(s.step) * per_second < label_gap)
             continue;
         const bool whole_days = s.step >= 86400;
-        const std::vector<axis_tick> ticks = every(first, last, s.step, s.offset, dated_times, whole_days);
+        std::vector<axis_tick> ticks = every(first, last, s.step, s.offset, dated_times, whole_days);
         if (fits(ticks, static_cast<double>(s.step) * per_second))
             return ticks;
     }
     for (const int months : {1, 2, 3, 6}) {
-        if ((last - first) / (28 * 86400 * months) > static_cast<int64_t>(most_ticks) + 1)
+        if ((last - first) / (28 * one_day * months) > static_cast<int64_t>(most_ticks) + 1)
             continue;
-        const std::vector<axis_tick> ticks = month_starts(first, last, months);
+        std::vector<axis_tick> ticks = month_starts(first, last, months);
         if (fits(ticks, 28.0 * 86400 * months * per_second))
             return ticks;
     }
@@ -213,11 +214,12 @@ std::string time_axis_title(int64_t first, int64_t last, const std::vector<axis_
 {
     const bool dated = std::any_of(ticks.begin(), ticks.end(),
                                    [](const axis_tick& t) { return t.label.find('-') != std::string::npos; });
-    const std::string title = "start time (UTC)";
+    std::string title = "start time (UTC)";
     if (dated)
         return title;
     const std::string from = utc_of(first).date, to = utc_of(last).date;
-    return title + ", " + from + (from == to ? "" : " to " + to);
+    title.append(", ").append(from);
+    return from == to ? title : title.append(" to ").append(to);
 }
 
 std::string moment_label(int64_t second, int64_t first, int64_t last)

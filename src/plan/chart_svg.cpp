@@ -153,8 +153,9 @@ void append_rules(std::string& svg, const plot& p, const std::vector<rule>& rule
         const double width = text_width(r.label, label_font) + 6;
         const bool after = x + 4 + width <= p.right() || x - 4 - width < p.left;
         std::vector<plot_label> places;
-        for (double y = p.top + 14; y + 3 <= p.bottom(); y += 16)
-            places.push_back({after ? x + 4 : x - 4, y, after ? "start" : "end", r.kind, r.label});
+        for (int row = 0; p.top + 17 + 16 * row <= p.bottom(); ++row)
+            places.push_back(
+                {after ? x + 4 : x - 4, p.top + 14 + 16 * row, after ? "start" : "end", r.kind, r.label});
         place(labels, p, places);
     }
 }

@@ -183,7 +183,7 @@ TEST(PlanChart, OverMoreThanADayTheBarsLeaveOutMixZero)
 {
     std::vector<std::string> names;
     for (uint64_t i = 0; i < 300; ++i)
-        names.push_back("h" + std::to_string(i * 2654435761u % 1000003));
+        names.push_back(std::string("h").append(std::to_string(i * 2654435761u % 1000003)));
     const plan_query q{30, 90, 1797724800, 3 * 86400, 1};
     const fleet_plan plan = plan_fleet(fleet_of(names), q, {2, chart_points});
     ASSERT_EQ(plan.window.mix_zero_starts.size(), 3u);
