@@ -44,13 +44,13 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
 
 plan_query query_of(const plan_request& request)
 {
-    return {request.lower, request.upper, request.start, plans_a_window(request) ? request.window : 1, 1};
+    return {request.lower, request.upper, request.start, request.window, request.every};
 }
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
 {
     if (request.this_machine)
-        return write_this_machine(stdout, names, plan, request.window, request.csv);
+        return write_this_machine(stdout, names, plan, request.csv);
     if (request.csv)
         return write_csv(stdout, names, plan);
     return write_summary(stdout, names, plan);

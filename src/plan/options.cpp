@@ -36,7 +36,7 @@ options_outcome help_or_version(const CLI::App& app, const CLI::Error& e, option
 
 // The texts of the command line, before they are checked.
 struct option_texts {
-    std::string min, max, at, window, names, column, max_load;
+    std::string min, max, at, window, every, names, column, max_load;
 };
 
 void describe(CLI::App& app, option_texts& texts, plan_request& request)
@@ -50,6 +50,9 @@ void describe(CLI::App& app, option_texts& texts, plan_request& request)
     app.add_option("--at", texts.at,
                    "Start second: seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ (default: now)");
     app.add_option("--window", texts.window, "Plan every start second of this many seconds from --at");
+    app.add_option("--every", texts.every,
+                   "Plan only the start seconds --at, --at + SECONDS, ... within --window, as a job run at "
+                   "a fixed time does (86400: daily)");
     app.add_option(
         "--names", texts.names,
         "How the machines draw: argument (stagger MIN MAX NAME, the default), linux (plain stagger "
@@ -80,6 +83,7 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
         {"NAMES-FILE", request.names_path, "give a file, or - for standard input"},
         {"--at", texts.at, "give whole seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ, or leave it out for now"},
         {"--window", texts.window, "give a number of seconds"},
+        {"--every", texts.every, "give a number of seconds, such as 86400 for a daily job"},
         {"--names", texts.names, "give argument, linux or windows"},
         {"--column", texts.column, "give a header name or a column number"},
         {"--max-load", texts.max_load, "give a number of machines"},
@@ -171,6 +175,24 @@ options_outcome read_max_load(const option_texts& texts, plan_request& request, 
     return options_outcome::plan;
 }
 
+// A job that starts at the same clock time each day (or hour) is planned at those start seconds only.
+options_outcome read_every(const option_texts& texts, plan_request& request, option_reading& reading)
+{
+    if (texts.every.empty())
+        return options_outcome::plan;
+    uint64_t every = 0;
+    if (read_whole_number(texts.every, one_year, every) != number_reading::ok || every < 1)
+        return fail(reading,
+                    "--every '" + texts.every + "' is not a whole number of seconds from 1 to a year");
+    if (static_cast<int64_t>(every) > request.window)
+        return fail(reading, "--every " + texts.every + " is longer than the window (" +
+                                 std::to_string(request.window) +
+                                 (request.window == 1 ? " second" : " seconds") + "): give --window too");
+    request.every = static_cast<int64_t>(every);
+    request.every_given = true;
+    return options_outcome::plan;
+}
+
 options_outcome check_combinations(const plan_request& request, option_reading& reading)
 {
     if (request.this_machine && !request.names_path.empty())
@@ -179,8 +201,8 @@ options_outcome check_combinations(const plan_request& request, option_reading& 
         return fail(reading, "--this-machine plans this machine's own name; drop --names and --column");
     if (request.max_load > 0 && (request.this_machine || !request.svg_path.empty()))
         return fail(reading, "--max-load plans a list over many ranges; drop --this-machine and --svg");
-    if (request.csv && plans_a_window(request) && request.max_load == 0)
-        return fail(reading, "--csv lists one start second; drop --window or plan with --this-machine");
+    if (request.csv && plans_a_window(request) && request.max_load == 0 && !request.every_given)
+        return fail(reading, "--csv lists one start second; give --every, drop --window, or --this-machine");
     return options_outcome::plan;
 }
 
@@ -219,6 +241,8 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
         o = read_list_format(texts, request, reading);
     if (o == options_outcome::plan)
         o = read_max_load(texts, request, reading);
+    if (o == options_outcome::plan)
+        o = read_every(texts, request, reading);
     if (o == options_outcome::plan)
         o = check_combinations(request, reading);
     return reading;

@@ -62,5 +62,12 @@ struct machine_row {
     uint32_t delay;
 };
 
-// The delays of a name of this weight for count start seconds from first.
+// The delays of a name of this weight at count of the query's start seconds,
+// from the first-th on (counted from 0).
 std::vector<machine_row> machine_rows(const fleet_plan& plan, uint32_t weight, int64_t first, size_t count);
+
+// Where a weight's group stands among the plan's groups.
+size_t group_of(const fleet_plan& plan, uint32_t weight);
+
+// Each group's delay at a start second, in the order of the groups.
+std::vector<uint32_t> group_delays_at(const fleet_plan& plan, int64_t start);

@@ -96,7 +96,11 @@ void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
     write_names_read(out, names);
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
                  static_cast<unsigned long long>(range_span(q.lower, q.upper)));
-    if (start_count(q) > 1) {
+    if (q.step > 1) {
+        std::fprintf(out, "start seconds:       %lld, from %s, every %lld s\n",
+                     static_cast<long long>(start_count(q)), format_time(q.start).c_str(),
+                     static_cast<long long>(q.step));
+    } else if (start_count(q) > 1) {
         std::fprintf(out, "start seconds:       %lld, from %s\n", static_cast<long long>(start_count(q)),
                      format_time(q.start).c_str());
     } else {
@@ -158,8 +162,10 @@ void write_mix_zero_starts(FILE* out, const std::vector<int64_t>& starts)
                      starts.size() - listed);
 }
 
-void write_window_load(FILE* out, const window_plan& window, uint64_t ideal)
+void write_window_load(FILE* out, const fleet_plan& plan)
 {
+    const window_plan& window = plan.window;
+    const uint64_t ideal = plan.ideal;
     write_mix_zero_starts(out, window.mix_zero_starts);
     std::fprintf(out, "peak load:           median %u, worst %u machines in one second (ideal %llu)\n",
                  window.all.median, window.all.worst, static_cast<unsigned long long>(ideal));
@@ -167,14 +173,18 @@ void write_window_load(FILE* out, const window_plan& window, uint64_t ideal)
     if (!window.mix_zero_starts.empty() && usual.seconds > 0)
         std::fprintf(out, "  without mix 0:     median %u, worst %u, at %s\n", usual.median, usual.worst,
                      format_time(usual.worst_start).c_str());
-    std::fprintf(out, "worst start second:  %s (%lld)\n", format_time(window.all.worst_start).c_str(),
+    const std::string worst = format_time(window.all.worst_start);
+    std::fprintf(out, "worst start second:  %s (%lld)\n", worst.c_str(),
                  static_cast<long long>(window.all.worst_start));
+    // A job started at a fixed time: the day it does worst.
+    if (plan.query.step > 1)
+        std::fprintf(out, "worst day:           %s\n", worst.substr(0, worst.find('T')).c_str());
 }
 
 void write_load(FILE* out, const fleet_plan& plan)
 {
     if (start_count(plan.query) > 1) {
-        write_window_load(out, plan.window, plan.ideal);
+        write_window_load(out, plan);
         std::fprintf(out, "distinct delays:     %zu at the worst start second\n", plan.distinct_delays);
         std::fprintf(out, "wake-ups by delay at the worst start second:\n");
     } else {

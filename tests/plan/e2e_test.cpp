@@ -148,6 +148,37 @@ TEST(PlanSummary, WindowReportsMedianAndWorstStartSecond)
     EXPECT_NE(o.output.find("worst start second:  "), std::string::npos);
 }
 
+TEST(PlanSummary, AJobAtAFixedTimeIsPlannedAtThoseStartSecondsOnly)
+{
+    // A daily job at 03:00 UTC for a year: 365 start seconds, the worst of them by day.
+    std::string names;
+    for (int i = 1; i <= 300; ++i)
+        names += "ws-" + std::to_string(i) + "\n";
+    const outcome daily =
+        plan({"30", "90", "--at", "2027-01-01T03:00:00Z", "--window", "31536000", "--every", "86400"}, names);
+    ASSERT_EQ(exit_status(daily), 0) << daily.errors;
+    EXPECT_NE(daily.output.find("start seconds:       365, from 2027-01-01T03:00:00Z, every 86400 s\n"),
+              std::string::npos)
+        << daily.output;
+    const size_t worst = daily.output.find("worst start second:  2027-");
+    ASSERT_NE(worst, std::string::npos) << daily.output;
+    const std::string day = daily.output.substr(worst + 21, 10);
+    EXPECT_NE(daily.output.find("worst day:           " + day + "\n"), std::string::npos) << daily.output;
+    EXPECT_NE(daily.output.find(day + "T03:00:00Z"), std::string::npos) << "the worst start is at 03:00";
+    // The same start seconds as CSV rows, and as a table of ranges.
+    const outcome rows =
+        plan({"30", "90", "--at", "2027-01-01T03:00:00Z", "--window", "259200", "--every", "86400", "--csv"},
+             "WS-0042\n");
+    ASSERT_EQ(exit_status(rows), 0) << rows.errors;
+    EXPECT_EQ(lines(rows.output).size(), 4u) << rows.output;
+    EXPECT_EQ(lines(rows.output)[3].rfind("2027-01-03T03:00:00Z,WS-0042,1069,", 0), 0u) << rows.output;
+    const outcome table =
+        plan({"30", "90", "--at", "2027-01-01T03:00:00Z", "--every", "3600", "--max-load", "50"}, names);
+    ASSERT_EQ(exit_status(table), 0) << table.errors;
+    EXPECT_NE(table.output.find("over 24 start seconds from 2027-01-01T03:00:00Z"), std::string::npos)
+        << table.output;
+}
+
 TEST(PlanThisMachine, ListsWhatTheCommandWouldDrawHere)
 {
     char host[256] = {};
@@ -524,7 +555,7 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
         {{"30", "90", "--window", "10", "--csv"},
          "A\n",
-         "stagger-plan: --csv lists one start second; drop --window or plan with --this-machine\n"},
+         "stagger-plan: --csv lists one start second; give --every, drop --window, or --this-machine\n"},
         {{"30", "90", "names.txt", "--this-machine"},
          "",
          "stagger-plan: --this-machine plans this machine alone; drop NAMES-FILE\n"},

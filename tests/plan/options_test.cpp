@@ -129,6 +129,13 @@ TEST(Options, NewOptionsIntoTheRequest)
     EXPECT_EQ(load.request.window, 86400);
     EXPECT_EQ(parse({"30", "90", "--max-load", "20", "--window", "600"}).request.window, 600);
     EXPECT_EQ(parse({"30", "90", "--window", "0000000000060"}).request.window, 60);
+    // A daily job over a year; a table of ranges for an hourly one over the default day.
+    const parsed daily = parse({"30", "90", "--window", "31536000", "--every", "86400", "--csv"});
+    ASSERT_EQ(daily.outcome, options_outcome::plan) << daily.err;
+    EXPECT_EQ(daily.request.every, 86400);
+    EXPECT_EQ(daily.request.window, 31536000);
+    EXPECT_EQ(parse({"30", "90", "--max-load", "5", "--every", "3600"}).request.every, 3600);
+    EXPECT_EQ(parse({"30", "90"}).request.every, 1);
 }
 
 TEST(Options, MistakesAreRefusedWithAReason)
@@ -162,6 +169,16 @@ TEST(Options, MistakesAreRefusedWithAReason)
              "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + fleet + "\n"},
         {{"30", "90", "--window", "31536001"},
          "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--every", ""},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--window", "86400", "--every", "0"},
+         "stagger-plan: --every '0' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "86400", "--every", "1h"},
+         "stagger-plan: --every '1h' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "3600", "--every", "86400"},
+         "stagger-plan: --every 86400 is longer than the window (3600 seconds): give --window too\n"},
+        {{"30", "90", "--every", "60"},
+         "stagger-plan: --every 60 is longer than the window (1 second): give --window too\n"},
         {{"30", "90", "--window", "99999999999999999999999"},
          "stagger-plan: --window 99999999999999999999999 is over one year (31536000 seconds)\n"},
         {{"30", "90", "--window", "1h"}, "stagger-plan: --window '1h' is not a whole number of seconds\n"},
