@@ -84,8 +84,8 @@ int run(int argc, char** argv)
             plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());
         return finish_output(write_range_table(stdout, table, request.csv));
     }
-    const fleet_plan plan =
-        plan_fleet(names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points});
+    const fleet_plan plan = plan_fleet(
+        names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points, !request.this_machine});
     const names_source source{request.names_on_standard_input, request.names_path};
     if (!request.svg_path.empty() && !save_file(request.svg_path, plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);

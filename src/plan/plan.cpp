@@ -51,7 +51,7 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
     // Their seed is 0 at any time, so they always draw the first value from 0.
     plan.zero_weight_delay = delay_for_mix(0, 0, query.lower, query.upper);
     plan.shown_start = query.start;
-    if (start_count(query) > 1) {
+    if (start_count(query) > 1 && work.peaks) {
         plan.window = plan_window(plan.groups, query, work.threads, work.slices);
         plan.shown_start = plan.window.all.worst_start;
     }

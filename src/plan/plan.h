@@ -12,6 +12,7 @@
 struct plan_work {
     unsigned threads = 1;
     size_t slices = 0; // with a window: the peak line's points, for the chart
+    bool peaks = true; // the window's peaks; a listing of one machine needs none
 };
 
 // A weight that several names share, or weight 0, with the first of its names.
