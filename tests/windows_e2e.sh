@@ -266,6 +266,13 @@ plan)
     check "stagger-plan.exe plans the worked example, CRLF lines" "$want" "$(od -An -c <"$scratch/out")"
     wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/names.txt"
     check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
+    # Options begin with a dash: /? is the help, and a name that begins with
+    # a slash is a file (here a Unix path, which Wine finds on its drive Z:).
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" /?
+    check "stagger-plan.exe /? prints the help" "0 1" "$status $(grep -c '^Usage: ' "$scratch/out")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 "$scratch/names.txt"
+    check "a names file written /dir/names.txt is read: $(tr -d '\r' <"$scratch/err")" "$want" \
+        "$(od -An -c <"$scratch/out")"
     wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null
     check "stagger-plan.exe rejects a bad window with status 2" 2 $status
     mkdir "$scratch/folder"
