@@ -287,6 +287,29 @@ plan)
     "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --column name <"$scratch/export.csv" >"$scratch/out"
     check "stagger-plan.exe reads a UTF-16 CSV export on standard input, whole" "$want" "$(od -An -c <"$scratch/out")"
     ;;
+plan_console)
+    # Only a console is a terminal: NUL is a character device, and from it
+    # the list is empty, as from /dev/null, which Wine also shows as one.
+    cd "$scratch" || exit 1
+    cp "$STAGGER_PLAN_EXE" .
+    plan_exe=$(basename "$STAGGER_PLAN_EXE")
+    wine_run "$scratch/out" "$scratch/err" cmd /c "$plan_exe 30 90 < NUL"
+    check "stagger-plan.exe < NUL reads an empty list" "2 stagger-plan: no names to plan" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    wine_run "$scratch/out" "$scratch/err" "$plan_exe" 30 90 </dev/null
+    check "stagger-plan.exe < /dev/null reads an empty list" "2 stagger-plan: no names to plan" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    # On a terminal Wine gives the program a console, which it draws with
+    # escape sequences, a space as a cursor move: they are left out.
+    command -v script >/dev/null || { echo "script (package bsdutils) is missing"; exit 1; }
+    script -qec "$(printf '%q ' "$wine" "$plan_exe" 30 90)" /dev/null </dev/null >"$scratch/console" 2>&1
+    status=$?
+    wine_errors "$scratch/console"
+    said=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/console" | tr -d ' \r\n')
+    check "on a console it says standard input is a terminal: $said" \
+        "2 stagger-plan:noNAMES-FILEgiven,andstandardinputisaterminal:giveafileorpipethenamesin" \
+        "$status $said"
+    ;;
 plan_svg)
     # The chart file: never the list of names, never a read-only file, devices
     # written in place, a whole file or none, whatever runs at once.
