@@ -273,6 +273,13 @@ plan)
     wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 "$scratch/names.txt"
     check "a names file written /dir/names.txt is read: $(tr -d '\r' <"$scratch/err")" "$want" \
         "$(od -An -c <"$scratch/out")"
+    # A reader that stops early, as more does at q: the plan is cut short
+    # and says so in the words of the Linux build.
+    "$wine" "$STAGGER_PLAN_EXE" 0 9 --this-machine --at 0 --window 1000000 2>"$scratch/err" | head -c 1 >/dev/null
+    status=${PIPESTATUS[0]}
+    wine_errors "$scratch/err"
+    check "a pipe closed by its reader is a broken pipe" \
+        "2 stagger-plan: cannot write standard output: Broken pipe" "$status $(tr -d '\r' <"$scratch/err")"
     wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null
     check "stagger-plan.exe rejects a bad window with status 2" 2 $status
     mkdir "$scratch/folder"

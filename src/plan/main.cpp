@@ -9,8 +9,8 @@
 #include "save_file.h"
 #include "standard_input.h"
 #include "window.h"
+#include "write_error.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -66,7 +66,7 @@ range_table plan_ranges(const plan_request& request, const fleet& names)
 int finish_output(bool written)
 {
     if (!written || std::fflush(stdout) != 0)
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        return fail(std::string("cannot write standard output: ") + std::strerror(write_error()));
     return 0;
 }
 
