@@ -7,6 +7,9 @@
 #include <ctime>
 #include <unistd.h>
 
+// As wide as time_t: 64 bits on 64-bit Linux.
+int64_t calendar_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
 void machine_name(char* seed_name)
 {
     // Longer than any host name the kernel keeps, so the name is never cut

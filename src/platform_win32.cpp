@@ -3,6 +3,15 @@
 
 #include <windows.h>
 
+int64_t calendar_seconds()
+{
+    // The system's own clock: msvcrt's time() counts on 32 bits and fails
+    // from 2038-01-19T03:14:08Z on.
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return seconds_since_1970(uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime);
+}
+
 void machine_name(char* seed_name)
 {
     // The result is not needed: a failed call leaves the zero-filled buffer,

@@ -49,7 +49,8 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${w
 
 # The unit tests, run through Wine as the cross-compiling emulator.
 add_test(NAME unit_tests COMMAND unit_tests)
-set(e2e_cases usage announce wait name_cut machine_name same_draw imports options_as_bounds resources logon_script)
+set(e2e_cases usage announce wait name_cut machine_name same_draw clock_2038 imports options_as_bounds resources
+    logon_script)
 set(wine_tests unit_tests)
 if(STAGGER_PLAN)
     add_executable(plan_tests ${plan_test_sources})

@@ -193,6 +193,42 @@ same_draw)
     done
     check_draws "Windows and Linux draw the same delay in the same second" "$a" "$b" WS-0042
     ;;
+clock_2038)
+    # Past 2038, on a wall clock moved to start at 2038-01-19T03:14:08Z, the
+    # first second a signed 32-bit clock cannot count: stagger.exe draws what
+    # the Linux command and the planner draw, and stagger-plan.exe starts its
+    # plan at that second by default. A small library preloaded into Wine and
+    # the native programs alike moves their clock.
+    [ -x "$native" ] && [ -x "$native_plan" ] || { echo "no native build at $native and $native_plan"; exit 1; }
+    shift=$((2147483648 - $(date +%s)))
+    for lib in x86_64-linux-gnu:-m64 i386-linux-gnu:-m32; do
+        mkdir -p "$scratch/clock/lib/${lib%%:*}"
+        "${CC:-cc}" "${lib#*:}" -O2 -shared -fPIC -nostdlib -fno-stack-protector -DSHIFT="$shift" \
+            "$(dirname "$0")/shifted_clock.c" -o "$scratch/clock/lib/${lib%%:*}/shifted_clock.so" ||
+            { echo "cannot build the moved clock here"; [ "${CI:-}" != true ]; exit; }
+    done
+    # ld.so reads $LIB as each program's own library folder.
+    in_2038() { LD_PRELOAD="$scratch/clock/\$LIB/shifted_clock.so" "$@"; }
+    t0=$(in_2038 date +%s)
+    check "the moved clock reads 2038-01-19T03:14:08Z or later: $(in_2038 date -u +%FT%TZ)" 1 \
+        "$((t0 >= 2147483648 && t0 < 2147483648 + 60))"
+    in_2038 "$wine" "$exe" 1000 100000 WS-0042 >"$scratch/win" 2>"$scratch/win.err" &
+    pid_win=$!
+    a=$(announcement win)
+    wine_checked
+    b=$(in_2038 timeout 1 "$native" 1000 100000 WS-0042)
+    span="$t0 $(in_2038 date +%s)"
+    check_draws "past 2038, Windows and Linux draw the same delay" "$a" "$b" WS-0042
+    t0=$(in_2038 date +%s)
+    in_2038 "$wine" "$STAGGER_PLAN_EXE" 0 9 --this-machine --csv >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    wine_errors "$scratch/err"
+    start=$(sed -n '2s/,.*//p' "$scratch/out")
+    seconds=""
+    for ((s = t0; s <= $(in_2038 date +%s); s++)); do seconds+=" $(date -u -d "@$s" +%FT%TZ)"; done
+    check "stagger-plan.exe plans from now, past 2038 too: $start is one of$seconds" "0 1" \
+        "$status $([[ -n $start && "$seconds " == *" $start "* ]] && echo 1)"
+    ;;
 imports)
     for program in "$exe" ${STAGGER_PLAN_EXE:+"$STAGGER_PLAN_EXE"}; do
         headers=$("$objdump" -p "$program")
@@ -200,6 +236,9 @@ imports)
         check "$(basename "$program") is a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
         check "$(basename "$program") imports only system DLLs" "KERNEL32.dll msvcrt.dll" \
             "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
+        # msvcrt's time() is _time32, which fails from 2038 on Windows.
+        check "$(basename "$program") reads no 32-bit clock" "" \
+            "$(grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+(time|_time32)$' <<<"$headers" | xargs)"
     done
     ;;
 resources)

@@ -2,12 +2,12 @@
 
 #include "command.h"
 #include "number.h"
+#include "platform.h"
 #include "utc_time.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -137,7 +137,7 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
 options_outcome read_start(const option_texts& texts, plan_request& request, FILE* err)
 {
     if (texts.at.empty())
-        request.start = static_cast<int64_t>(std::time(nullptr));
+        request.start = calendar_seconds();
     else if (!parse_time(texts.at, request.start))
         return fail(err,
                     "--at '" + texts.at + "' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ");
