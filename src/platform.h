@@ -17,9 +17,10 @@ constexpr int64_t seconds_since_1970(uint64_t ticks_since_1601)
 }
 
 // Writes this machine's short name into seed_name, a zero-filled buffer of
-// seed_name_size bytes: at most 15 bytes and a terminating zero. When the name
-// cannot be had, the buffer is left as it is (the empty name).
-void machine_name(char* seed_name);
+// seed_name_size bytes: at most 15 bytes and a terminating zero. False when
+// the name cannot be had: the buffer then holds what the system left in it,
+// as a rule nothing, the empty name.
+bool machine_name(char* seed_name);
 
 // Makes a write to a closed pipe, or past the file-size limit, fail quietly
 // instead of ending the program.

@@ -12,12 +12,13 @@ int64_t calendar_seconds()
     return seconds_since_1970(uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime);
 }
 
-void machine_name(char* seed_name)
+bool machine_name(char* seed_name)
 {
-    // The result is not needed: a failed call leaves the zero-filled buffer,
-    // the empty name.
+    // A name longer than 15 characters (one set in the registry) fails with
+    // ERROR_BUFFER_OVERFLOW and, under Windows and Wine alike, leaves the
+    // zero-filled buffer as it was: the empty name.
     DWORD size = seed_name_size;
-    GetComputerNameA(seed_name, &size);
+    return GetComputerNameA(seed_name, &size) != 0;
 }
 
 // A write to a closed pipe or a full disk fails without a signal here.

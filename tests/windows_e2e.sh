@@ -412,6 +412,31 @@ options_as_bounds)
     "$wine" "$exe" "/?" 0 A >/dev/null
     check "stagger.exe /? 0 A waits its 0 s and exits 0" 0 $?
     ;;
+long_computer_name)
+    # A computer name of more than 15 characters, set in the registry, is one
+    # that GetComputerNameA refuses: stagger.exe then draws with the empty
+    # name, and stagger-plan.exe --this-machine says so and plans that. Wine
+    # reads the name from the registry, and sets it again from the host name
+    # when its server starts: a copy of the prefix, with a server of its own.
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    export WINEPREFIX="$scratch/prefix"
+    trap 'wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+    wineserver -p </dev/null >/dev/null 2>&1 || wine_failed "the server of a copy of the prefix did not start"
+    wine_run "$scratch/out" "$scratch/err" reg add 'HKLM\System\CurrentControlSet\Control\ComputerName\ActiveComputerName' \
+        /v ComputerName /t REG_SZ /d ACCOUNTING-WS-0042-LONG /f
+    check "the registry takes a computer name of 23 characters" 0 "$status"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 1000 100000 --this-machine --csv
+    check "stagger-plan.exe --this-machine says the name cannot be read" \
+        "0 stagger-plan: cannot read this machine's name, so stagger draws with the empty name, as planned here" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    row=$(sed -n '2p' "$scratch/out" | tr -d '\r')
+    check "and plans the empty name, which weighs 0: $row" ",,0" "$(cut -d, -f1,2,3 <<<"${row#*Z}")"
+    # Its wait, of some twenty minutes, is cut short.
+    begin unnamed 1000 100000
+    a=$(announcement unnamed)
+    wine_checked
+    check "stagger.exe draws with the empty name, as planned" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    ;;
 names_windows)
     # A machine whose host name is a DNS name draws from its computer name:
     # stagger-plan's windows model must give the same delay. The host name is

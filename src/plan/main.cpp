@@ -8,6 +8,7 @@
 #include "report.h"
 #include "save_file.h"
 #include "standard_input.h"
+#include "this_machine.h"
 #include "window.h"
 #include "write_error.h"
 
@@ -27,10 +28,7 @@ int fail(const std::string& message)
 bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
     if (request.this_machine) {
-        // Exactly the name the command draws with, even an empty one.
-        char seed_name[seed_name_size] = {};
-        machine_name(seed_name);
-        add_seed_name(names, seed_name);
+        add_this_machine(names, machine_name, stderr);
         return true;
     }
     if (names_from_standard_input(request.names_path) && standard_input_is_terminal()) {
