@@ -199,7 +199,10 @@ clock_2038)
     # the Linux command and the planner draw, and stagger-plan.exe starts its
     # plan at that second by default. A small library preloaded into Wine and
     # the native programs alike moves their clock.
-    [ -x "$native" ] && [ -x "$native_plan" ] || { echo "no native build at $native and $native_plan"; exit 1; }
+    if [ ! -x "$native" ] || [ ! -x "$native_plan" ]; then
+        echo "no native build at $native and $native_plan"
+        exit 1
+    fi
     shift=$((2147483648 - $(date +%s)))
     for lib in x86_64-linux-gnu:-m64 i386-linux-gnu:-m32; do
         mkdir -p "$scratch/clock/lib/${lib%%:*}"
@@ -213,6 +216,7 @@ clock_2038)
     check "the moved clock reads 2038-01-19T03:14:08Z or later: $(in_2038 date -u +%FT%TZ)" 1 \
         "$((t0 >= 2147483648 && t0 < 2147483648 + 60))"
     in_2038 "$wine" "$exe" 1000 100000 WS-0042 >"$scratch/win" 2>"$scratch/win.err" &
+    # shellcheck disable=SC2034 # read by announcement
     pid_win=$!
     a=$(announcement win)
     wine_checked
@@ -441,30 +445,48 @@ names_windows)
     # A machine whose host name is a DNS name draws from its computer name:
     # stagger-plan's windows model must give the same delay. The host name is
     # set in a namespace of its own, with a copy of the prefix whose Wine
-    # server starts there and so takes that name.
-    host=ws-0042-accounting.corp.example
-    if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
-    "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
+    # server starts there and so takes that name. Wine makes the computer
+    # name from the host name as the resolver gives it back, so the names are
+    # under .invalid, which no name server resolves, and /etc/hosts is the
+    # suite's own, in a mount namespace: then one that resolves the host name
+    # to another name shows what Wine does with it.
+    host=ws-0042-accounting.corp.invalid
+    if [ "$(id -u)" = 0 ]; then own_ns=(unshare --uts --mount); else own_ns=(unshare --user --map-root-user --uts --mount); fi
+    "${own_ns[@]}" true 2>/dev/null || { echo "cannot make UTS and mount namespaces here"; [ "${CI:-}" != true ]; exit; }
     cp -a "$WINEPREFIX" "$scratch/prefix"
-    printf '%s\r\n' "$host" >"$scratch/names.txt"
-    in_namespace() { # command...: runs it as the machine named $host
-        "${own_uts[@]}" sh -c 'hostname "$1" && shift && exec "$@"' sh "$host" env WINEPREFIX="$scratch/prefix" "$@"
+    in_namespace() { # hosts-file command...: runs it as the machine named $host, with that /etc/hosts
+        local hosts=$1
+        shift
+        # shellcheck disable=SC2016 # expanded by that sh
+        "${own_ns[@]}" sh -c 'mount --bind "$1" /etc/hosts && hostname "$2" && shift 2 && exec "$@"' sh \
+            "$hosts" "$host" env WINEPREFIX="$scratch/prefix" "$@"
     }
-    computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
-    echo "Wine's computer name for $host: $computer"
-    check "the computer name: upper case, cut at the dot, then at 15" WS-0042-ACCOUNT "$computer"
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        t0=$(date +%s)
-        in_namespace "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
-        pid_announced=$!
-        a=$(announcement announced)
-        [ "$t0" == "$(date +%s)" ] && break
-    done
-    row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
-    echo "stagger.exe said ${a%$'\r'}; the plan's row is $row"
-    check "the plan names the computer name" "WS-0042-ACCOUNT" "${row%%,*}"
-    check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
-    WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+    drawn_as_planned() { # hosts-file computer-name listed-name description
+        local computer t0 a row
+        computer=$(in_namespace "$1" "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+        echo "Wine's computer name for $host, with the hosts file $(basename "$1"): $computer"
+        check "the computer name: $4" "$2" "$computer"
+        printf '%s\r\n' "$3" >"$scratch/names.txt"
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            t0=$(date +%s)
+            in_namespace "$1" "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
+            # shellcheck disable=SC2034 # read by announcement
+            pid_announced=$!
+            a=$(announcement announced)
+            [ "$t0" == "$(date +%s)" ] && break
+        done
+        row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
+        echo "stagger.exe said ${a%$'\r'}; the plan's row for $3 is $row"
+        check "the plan names the computer name" "$2" "${row%%,*}"
+        check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+        WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+        WINEPREFIX="$scratch/prefix" wineserver -w 2>/dev/null
+    }
+    printf '127.0.0.1 localhost\n' >"$scratch/hosts"
+    drawn_as_planned "$scratch/hosts" WS-0042-ACCOUNT "$host" "upper case, cut at the dot, then at 15"
+    printf '127.0.0.1 localhost\n192.0.2.17 lab-pc-17.corp.invalid %s\n' "$host" >"$scratch/hosts-alias"
+    drawn_as_planned "$scratch/hosts-alias" LAB-PC-17 lab-pc-17.corp.invalid \
+        "from the name the host name resolves to, not the host name"
     ;;
 *)
     echo "unknown case $1" >&2
