@@ -49,7 +49,8 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${w
 
 # The unit tests, run through Wine as the cross-compiling emulator.
 add_test(NAME unit_tests COMMAND unit_tests)
-set(e2e_cases usage announce wait name_cut machine_name same_draw imports options_as_bounds resources logon_script)
+set(e2e_cases usage announce wait name_cut machine_name same_draw clock_2038 imports options_as_bounds resources
+    logon_script)
 set(wine_tests unit_tests)
 if(STAGGER_PLAN)
     add_executable(plan_tests ${plan_test_sources})
@@ -58,7 +59,7 @@ if(STAGGER_PLAN)
     add_test(NAME plan_tests COMMAND plan_tests)
     add_test(NAME save_file_tests COMMAND save_file_tests)
     list(APPEND wine_tests plan_tests save_file_tests)
-    list(APPEND e2e_cases plan plan_svg names_windows)
+    list(APPEND e2e_cases plan plan_console plan_svg long_computer_name names_windows)
 endif()
 foreach(case IN LISTS e2e_cases)
     add_test(NAME e2e_${case} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${case})

@@ -10,8 +10,9 @@
 #include "save_file.h"
 #include "standard_input.h"
 #include "summary.h"
+#include "this_machine.h"
+#include "write_error.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,10 +29,7 @@ int fail(const std::string& message)
 bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
     if (request.this_machine) {
-        // Exactly the name the command draws with, even an empty one.
-        char seed_name[seed_name_size] = {};
-        machine_name(seed_name);
-        add_seed_name(names, seed_name);
+        add_this_machine(names, machine_name, stderr);
         return true;
     }
     if (request.names_on_standard_input && standard_input_is_terminal()) {
@@ -60,7 +58,7 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
 int finish_output(bool written)
 {
     if (!written || std::fflush(stdout) != 0)
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        return fail(std::string("cannot write standard output: ") + std::strerror(write_error()));
     return 0;
 }
 

@@ -2,11 +2,12 @@
 
 #include "command.h"
 #include "number.h"
+#include "platform.h"
 #include "utc_time.h"
 
 #include <CLI/CLI.hpp>
 
-#include <ctime>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -69,6 +70,22 @@ void describe(CLI::App& app, option_texts& texts, plan_request& request)
                  "Rows instead of the summary: name,weight,delay (or the --max-load table)");
     app.add_option("--svg", request.svg_path, "Also write a chart of the plan as SVG to this file");
     app.set_version_flag("--version", "stagger-plan " STAGGER_VERSION);
+    app.set_help_flag("-h,--help", "Print this help message and exit (/? too)");
+    // Options start with - alone: /dir/names.txt and //server/share/names.txt
+    // are file names on every platform, not options written the Windows way.
+    app.allow_windows_style_options(false);
+}
+
+// cmd's way of asking for help, /?, asks for it here too, on every platform
+// and wherever it stands, as in cmd's own commands: no Windows file is named
+// so, and a Unix one at the root of the file system can still be given after
+// --, where every argument is a name.
+bool asks_for_help_the_cmd_way(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "/?") == 0)
+            return true;
+    return false;
 }
 
 // Options given with nothing in them are mistakes, not defaults.
@@ -123,7 +140,7 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
 options_outcome read_start(const option_texts& texts, plan_request& request, option_reading& reading)
 {
     if (texts.at.empty())
-        request.start = static_cast<int64_t>(std::time(nullptr));
+        request.start = calendar_seconds();
     else if (!parse_time(texts.at, request.start))
         return fail(reading,
                     "--at '" + texts.at + "' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ");
@@ -218,6 +235,10 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
     option_reading reading;
     option_texts texts;
     describe(app, texts, request);
+    if (asks_for_help_the_cmd_way(argc, argv)) {
+        reading.outcome = help_or_version(app, CLI::CallForHelp(), reading);
+        return reading;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -88,6 +88,34 @@ TEST(Options, HelpAndVersionStopWithoutError)
     }
 }
 
+TEST(Options, SlashesAreFileNamesAndSlashQuestionMarkIsHelp)
+{
+    // Whatever the platform: a Windows-style option would take these names
+    // for options, and --csv for /csv.
+    for (const char* path : {"/dir/names.txt", "//server/share/names.txt", "/csv", "/h", "/?/names.txt"}) {
+        const parsed p = parse({"30", "90", path});
+        ASSERT_EQ(p.outcome, options_outcome::plan) << path << ": " << p.err;
+        EXPECT_EQ(p.request.names_path, path);
+        EXPECT_FALSE(p.request.csv) << path;
+        EXPECT_EQ(p.out, "") << path;
+    }
+    const std::string help = parse({"--help"}).out;
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"/?"},
+                                                 {"30", "90", "/?"},
+                                                 {"30", "/?", "90", "names.txt"},
+                                                 {"30", "90", "--svg", "/?"}}) {
+        const parsed p = parse(args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_ok) << args.size();
+        EXPECT_EQ(p.out, help) << args.size();
+        EXPECT_EQ(p.err, "") << args.size();
+    }
+    EXPECT_NE(help.find("/?"), std::string::npos) << help;
+    // After --, every argument is a name, this one too.
+    const parsed named = parse({"30", "90", "--", "/?"});
+    ASSERT_EQ(named.outcome, options_outcome::plan) << named.err;
+    EXPECT_EQ(named.request.names_path, "/?");
+}
+
 TEST(Options, BoundsAsTheCommandReadsThem)
 {
     const struct {
