@@ -1,4 +1,5 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
+#include "assign.h"
 #include "chart.h"
 #include "cores.h"
 #include "fleet.h"
@@ -62,6 +63,20 @@ int finish_output(bool written)
     return 0;
 }
 
+// --assign: the map is read, planned against the fleet as it is, then written.
+int run_assign(const plan_request& request, const fleet& names, const plan_query& query)
+{
+    std::vector<map_row> old;
+    std::string error;
+    if (!read_map(request.assign_path, old, error))
+        return fail(error);
+    const assign_plan plan = plan_assignment(names, old, query, usable_cores());
+    const names_source source{request.names_on_standard_input, request.names_path};
+    if (!save_file(request.assign_path, map_text(plan.map.rows), source, error))
+        return fail("cannot write " + request.assign_path + ": " + error);
+    return finish_output(write_assign_summary(stdout, names, plan, request.assign_path));
+}
+
 int run(int argc, char** argv)
 {
     plan_request request;
@@ -77,6 +92,8 @@ int run(int argc, char** argv)
     if (!read_names(request, names, error))
         return fail(error);
     const plan_query query = query_of(request);
+    if (!request.assign_path.empty())
+        return run_assign(request, names, query);
     if (request.max_load > 0) {
         const range_table table =
             plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());

@@ -69,6 +69,9 @@ void describe(CLI::App& app, option_texts& texts, plan_request& request)
     app.add_flag("--csv", request.csv,
                  "Rows instead of the summary: name,weight,delay (or the --max-load table)");
     app.add_option("--svg", request.svg_path, "Also write a chart of the plan as SVG to this file");
+    app.add_option("--assign", request.assign_path,
+                   "Give each machine a NAME argument of its own and write them to this CSV map "
+                   "(machine,name); a second run keeps the names of machines already in it");
     app.set_version_flag("--version", "stagger-plan " STAGGER_VERSION);
     app.set_help_flag("-h,--help", "Print this help message and exit (/? too)");
     // Options start with - alone: /dir/names.txt and //server/share/names.txt
@@ -105,6 +108,7 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
         {"--column", texts.column, "give a header name or a column number"},
         {"--max-load", texts.max_load, "give a number of machines"},
         {"--svg", request.svg_path, "give the chart's file name"},
+        {"--assign", request.assign_path, "give the map's file name"},
     };
     for (const auto& v : values)
         if (app.count(v.option) > 0 && v.value.empty())
@@ -192,6 +196,19 @@ options_outcome read_max_load(const option_texts& texts, plan_request& request, 
     return options_outcome::plan;
 }
 
+// A map is judged over the window, or a day.
+options_outcome read_assign(plan_request& request, option_reading& reading)
+{
+    if (request.assign_path.empty())
+        return options_outcome::plan;
+    if (request.this_machine || request.max_load > 0 || request.csv || !request.svg_path.empty())
+        return fail(reading,
+                    "--assign writes a map for a list; drop --this-machine, --max-load, --csv and --svg");
+    if (!request.window_given)
+        request.window = one_day;
+    return options_outcome::plan;
+}
+
 // A job that starts at the same clock time each day (or hour) is planned at those start seconds only.
 options_outcome read_every(const option_texts& texts, plan_request& request, option_reading& reading)
 {
@@ -262,6 +279,8 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
         o = read_list_format(texts, request, reading);
     if (o == options_outcome::plan)
         o = read_max_load(texts, request, reading);
+    if (o == options_outcome::plan)
+        o = read_assign(request, reading);
     if (o == options_outcome::plan)
         o = read_every(texts, request, reading);
     if (o == options_outcome::plan)
