@@ -26,7 +26,7 @@ deb)
     check "package dependencies" "libc6 libgcc-s1 libstdc++6" \
         "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | xargs)"
     dpkg -x "$deb" "$scratch/root"
-    check "installed files" "usr/bin/stagger usr/bin/stagger-plan usr/share/doc/stagger/changelog.gz usr/share/doc/stagger/copyright usr/share/man/man1/stagger-plan.1.gz usr/share/man/man1/stagger.1.gz" \
+    check "installed files" "usr/bin/stagger usr/bin/stagger-plan usr/share/bash-completion/completions/stagger-plan usr/share/doc/stagger/changelog.gz usr/share/doc/stagger/copyright usr/share/man/man1/stagger-plan.1.gz usr/share/man/man1/stagger.1.gz" \
         "$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | sort | xargs)"
     doc=$scratch/root/usr/share/doc/stagger
     check "copyright file in the machine-readable format" \
@@ -54,6 +54,18 @@ License: Expat" "$(grep -E '^(Copyright|License):' "$doc/copyright")"
         "$("$scratch/root/usr/bin/stagger-plan" --version)"
     check "installed manual page renders" 1 \
         "$(MANWIDTH=80 man -l "$scratch/root/usr/share/man/man1/stagger.1.gz" 2>/dev/null | grep -c "^stagger $version")"
+    if [ -f /usr/share/bash-completion/bash_completion ]; then
+        # bash-completion finds the completion where the package put it, the
+        # first time stagger-plan is completed.
+        check "bash-completion loads the installed completion and completes --names" "argument linux windows" \
+            "$(BASH_COMPLETION_USER_DIR=$scratch/root/usr/share/bash-completion bash --norc --noprofile -c '
+                . /usr/share/bash-completion/bash_completion
+                __load_completion stagger-plan || exit
+                COMP_WORDS=(stagger-plan 30 90 --names "") COMP_CWORD=4
+                _stagger_plan && echo "${COMPREPLY[*]}"')"
+    else
+        echo "bash-completion is not installed: its loading of the completion is not tried"
+    fi
     ;;
 zip)
     cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
