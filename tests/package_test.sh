@@ -40,11 +40,15 @@ License: Expat" "$(grep -E '^(Copyright|License):' "$doc/copyright")"
     check "changelog is signed by the package's maintainer" "$(dpkg-deb -f "$deb" Maintainer)" \
         "$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)"
     if [ -n "${LINTIAN:-}" ]; then
-        # Any error or warning fails; lintian's own notes (I:) do not.
-        "$LINTIAN" --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1
+        # Any error or warning fails; lintian's own notes (I:) and pedantic
+        # remarks (P:) do not, but for those that say the programs are not
+        # hardened or carry the compiler's note.
+        "$LINTIAN" --pedantic -I --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1
         status=$?
         cat "$scratch/lintian"
         check "lintian reports no error and no warning" "" "$(grep -E '^[EW]: ' "$scratch/lintian")"
+        check "lintian finds the programs hardened, without a .comment section" "" \
+            "$(grep -E ' (hardening-[a-z-]+|binary-has-unneeded-section) ' "$scratch/lintian")"
         check "lintian exits 0" 0 "$status"
     else
         echo "lintian is not installed: the package is not linted"
