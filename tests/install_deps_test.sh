@@ -49,7 +49,7 @@ EOF
 chmod +x "$bin"/*
 
 everything="bash-completion clang clang-format clang-tidy cmake cppcheck dpkg-dev g++ g++-mingw-w64-i686 googletest groff-base"
-everything+=" libclang-rt-14-dev libcli11-dev libgtest-dev lintian man-db mandoc ninja-build strace util-linux"
+everything+=" libclang-rt-14-dev libcli11-dev libgtest-dev lintian man-db mandoc ninja-build rpm strace util-linux"
 everything+=" wine wine32:i386 zip"
 without() { # package...: everything but those
     local list=" $everything "

@@ -2,6 +2,7 @@
 # Builds a package from a build tree, unpacks it into a scratch root and runs
 # what it installed:
 #   package_test.sh deb BUILD-DIR VERSION     (LINTIAN: lintian, if installed)
+#   package_test.sh rpm BUILD-DIR VERSION     (installed with rpm into the root)
 #   package_test.sh zip BUILD-DIR VERSION     (WINE and WINEPREFIX set)
 set -u
 kind=${1:?} build=${2:?} version=${3:?}
@@ -70,6 +71,50 @@ License: Expat" "$(grep -E '^(Copyright|License):' "$doc/copyright")"
     else
         echo "bash-completion is not installed: its loading of the completion is not tried"
     fi
+    ;;
+rpm)
+    cpack -G RPM --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+        { cat "$scratch/cpack.log"; exit 1; }
+    rpm=$(ls "$scratch"/out/*.rpm)
+    arch=$(uname -m)
+    rpm -qip "$rpm"
+    check "package file name" "stagger-$version-1.$arch.rpm" "$(basename "$rpm")"
+    query() { rpm -qp --qf "$1" "$rpm"; }
+    check "package name, version, release and architecture" "stagger $version 1 $arch" \
+        "$(query '%{NAME} %{VERSION} %{RELEASE} %{ARCH}')"
+    check "package licence" MIT "$(query '%{LICENSE}')"
+    check "package summary" "Wait a pseudo-random delay drawn from the machine name and the clock" "$(query '%{SUMMARY}')"
+    check "package description: the programs, no address" "stagger picks 0" \
+        "$(query '%{DESCRIPTION}' | head -n 1 | cut -d ' ' -f 1-2) $(query '%{DESCRIPTION}' | grep -c -E '://|www\.|@')"
+    check "package changelog is for this version" "$version-1" "$(query '%{CHANGELOGNAME}' | sed 's/.* - //')"
+    # The folders of the system's own packages are not this one's.
+    check "package files" "/usr/bin/stagger /usr/bin/stagger-plan /usr/share/bash-completion/completions/stagger-plan /usr/share/doc/stagger /usr/share/doc/stagger/changelog.gz /usr/share/doc/stagger/copyright /usr/share/man/man1/stagger-plan.1.gz /usr/share/man/man1/stagger.1.gz" \
+        "$(rpm -qlp "$rpm" | sort | xargs)"
+    check "the copyright file is the licence, the manual pages and changelog documentation" \
+        "d:changelog.gz dl:copyright d:stagger-plan.1.gz d:stagger.1.gz" \
+        "$(rpm -qp --qf '[%{FILEFLAGS:fflags}:%{FILENAMES}\n]' "$rpm" | grep -E '^[a-z]+:' | sed 's|:.*/|:|' | sort -t: -k2 | xargs)"
+    # What the programs link against, with the newest C library symbol
+    # version they take: the oldest C library they run on (README).
+    requires=$(rpm -qp --requires "$rpm")
+    check "package requires the libraries the programs link against" "libc.so.6 libgcc_s.so.1 libstdc++.so.6" \
+        "$(grep -o '^lib[^(]*' <<<"$requires" | sort -u | xargs)"
+    check "the newest C library symbols it requires are GLIBC_2.34" 2.34 \
+        "$(grep -o 'GLIBC_[0-9.]*' <<<"$requires" | sed 's/GLIBC_//' | sort -V | tail -n 1)"
+    check "the newest C++ library symbols it requires are GLIBCXX_3.4.29 (GCC 11)" 3.4.29 \
+        "$(grep -o 'GLIBCXX_[0-9.]*' <<<"$requires" | sed 's/GLIBCXX_//' | sort -V | tail -n 1)"
+    # Installed, checked and removed by rpm in a root of its own; the
+    # libraries are this machine's, so their dependencies are not asked for.
+    root=$scratch/root
+    as_rpm() { HOME=$scratch rpm --root "$root" --dbpath /var/lib/rpm "$@" 2> >(grep -v -e Alien -e 'what you are doing' >&2); }
+    as_rpm --initdb
+    as_rpm -i --nodeps "$rpm"
+    check "rpm installs the package" 0 $?
+    check "rpm verifies the installed files" "" "$(as_rpm -V --nodeps stagger)"
+    check "installed stagger runs" "sleep.. 0 sec." "$("$root/usr/bin/stagger" 0 0)"
+    check "installed stagger-plan has the package's version" "stagger-plan $version" "$("$root/usr/bin/stagger-plan" --version)"
+    as_rpm -e --nodeps stagger
+    check "rpm removes the package" 0 $?
+    check "and leaves none of its files" "" "$(cd "$root" && find usr -type f)"
     ;;
 zip)
     cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
