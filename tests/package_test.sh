@@ -4,6 +4,7 @@
 #   package_test.sh deb BUILD-DIR VERSION     (LINTIAN: lintian, if installed)
 #   package_test.sh rpm BUILD-DIR VERSION     (installed with rpm into the root)
 #   package_test.sh zip BUILD-DIR VERSION     (WINE and WINEPREFIX set)
+#   package_test.sh msi BUILD-DIR VERSION     (WINE and WINEPREFIX set)
 set -u
 kind=${1:?} build=${2:?} version=${3:?}
 licence=$(dirname "$0")/../LICENSE
@@ -134,6 +135,66 @@ zip)
     check "unpacked stagger.exe runs" "sleep.. 0 sec."$'\r' "$("${WINE:-wine}" "$top/stagger.exe" 0 0)"
     check "unpacked stagger-plan.exe has the package's version" "stagger-plan $version"$'\r' \
         "$("${WINE:-wine}" "$top/stagger-plan.exe" --version)"
+    ;;
+msi)
+    # Built twice: as this version, and as the next one, to see it upgrade.
+    IFS=. read -r major minor patch <<<"$version"
+    next=$major.$minor.$((patch + 1))
+    for v in "$version" "$next"; do
+        cpack -G External --config "$build/CPackConfig.cmake" -B "$scratch/out-$v" -D CPACK_PACKAGE_VERSION="$v" \
+            -D CPACK_PACKAGE_FILE_NAME="stagger-$v-win32" >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; exit 1; }
+    done
+    msi=$scratch/out-$version/stagger-$version-win32.msi newer=$scratch/out-$next/stagger-$next-win32.msi
+    check "msi file name" "stagger-$version-win32.msi" "$(basename "$(ls "$scratch/out-$version"/*.msi)")"
+    property() { # msi, name
+        msiinfo export "$1" Property | tr -d '\r' | sed -n "s/^$2\t//p"
+    }
+    check "msi product and version" "stagger $version" "$(property "$msi" ProductName) $(property "$msi" ProductVersion)"
+    check "msi upgrade code, the same for every version" "{A517503C-6E88-418F-BDD7-9903A2102EEE} {A517503C-6E88-418F-BDD7-9903A2102EEE}" \
+        "$(property "$msi" UpgradeCode) $(property "$newer" UpgradeCode)"
+    product=$(property "$msi" ProductCode) newer_product=$(property "$newer" ProductCode)
+    check "each version is its own product" 1 "$([ -n "$product" ] && [ "$product" != "$newer_product" ] && echo 1)"
+    check "msi installs for all users" 1 "$(property "$msi" ALLUSERS)"
+    check "msi summary names the version" "Subject: stagger $version" "$(msiinfo suminfo "$msi" | grep '^Subject:')"
+
+    wine=${WINE:-wine}
+    folder=$WINEPREFIX/drive_c/Program\ Files/stagger
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+    registered() { # product code: 1 while Windows lists it as installed
+        "$wine" reg query "$uninstall_key\\$1" >/dev/null 2>&1 && echo 1 || echo 0
+    }
+    msiexec() { # arguments: runs msiexec quietly, and sets status
+        "$wine" msiexec "$@" /qn >/dev/null 2>"$scratch/msiexec.err"
+        status=$?
+    }
+    # A run cut short before may have left either version installed.
+    msiexec /x "$product"
+    msiexec /x "$newer_product"
+    files() { (cd "$folder" 2>/dev/null && find . -type f | sed 's|^\./||' | sort | xargs); }
+
+    msiexec /i "$(winepath -w "$msi" 2>/dev/null)"
+    check "msiexec /i installs the package" 0 "$status"
+    check "installed files in Program Files\\stagger" "LICENSE.txt README.txt stagger-plan.exe stagger.exe" "$(files)"
+    staged=$scratch/out-$version/_CPack_Packages/win32/External/stagger-$version-win32
+    for file in stagger.exe stagger-plan.exe README.txt LICENSE.txt; do
+        cmp -s "$staged/$file" "$folder/$file"
+        check "installed $file is the packed one" 0 $?
+    done
+    check "the product is registered" 1 "$(registered "$product")"
+    check "installed stagger.exe runs" "sleep.. 0 sec."$'\r' "$("$wine" "$folder/stagger.exe" 0 0)"
+
+    msiexec /i "$(winepath -w "$newer" 2>/dev/null)"
+    check "the next version installs over it" 0 "$status"
+    check "and replaces it" "0 1" "$(registered "$product") $(registered "$newer_product")"
+    check "the files are still there" "LICENSE.txt README.txt stagger-plan.exe stagger.exe" "$(files)"
+    msiexec /i "$(winepath -w "$msi" 2>/dev/null)"
+    check "the older version refuses to replace the newer one (1603)" "$((1603 & 255)) 1" \
+        "$status $(registered "$newer_product")"
+
+    msiexec /x "$(winepath -w "$newer" 2>/dev/null)"
+    check "msiexec /x removes the package" 0 "$status"
+    check "and its files and folder" "absent" "$([ -e "$folder" ] && echo present || echo absent)"
+    check "and it is no longer registered" 0 "$(registered "$newer_product")"
     ;;
 *)
     echo "unknown package kind $kind" >&2
