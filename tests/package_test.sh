@@ -182,6 +182,16 @@ msi)
     done
     check "the product is registered" 1 "$(registered "$product")"
     check "installed stagger.exe runs" "sleep.. 0 sec."$'\r' "$("$wine" "$folder/stagger.exe" 0 0)"
+    # The logon script of the recipes, as cmd runs it, with bounds whose
+    # delay is 0 and a stand-in for its job.
+    sed -e 's/" 0 240$/" 0 0/' -e 's/^net use .*/echo the drive is mapped/' -e 's/$/\r/' \
+        "$(dirname "$0")/../contrib/windows/logon.cmd" >"$scratch/logon.cmd"
+    if [ "$(grep -c '" 0 0'$'\r''$' "$scratch/logon.cmd")" = 1 ]; then
+        check "the recipes' logon script finds stagger.exe where the package put it" "sleep.. 0 sec.
+the drive is mapped" "$("$wine" cmd /c "$(winepath -w "$scratch/logon.cmd" 2>/dev/null)" 2>&1 | tr -d '\r')"
+    else
+        check "the recipes' logon script waits 0 to 240 s, so that its wait can be made 0 here" 1 0
+    fi
 
     msiexec /i "$(winepath -w "$newer" 2>/dev/null)"
     check "the next version installs over it" 0 "$status"
