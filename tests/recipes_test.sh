@@ -106,6 +106,7 @@ print("ok")
 print(arguments)
 PY
 )
+task_out=$out
 check "the scheduled task parses and runs stagger.exe before the job at logon" ok "$(head -n 1 <<<"$out")"
 check "README shows the task's command line" 1 "$(grep -c -F -x "cmd.exe $(sed -n 2p <<<"$out")" "$readme")"
 in_manual "the task's command line" "cmd.exe $(sed -n 2p <<<"$out")"
@@ -118,6 +119,14 @@ in_readme "$logon"
 while read -r text; do
     in_manual "the logon script's line $text" "$text"
 done < <(grep -i 'stagger' "$logon" | grep -v '^rem ')
+# And the README.txt of the Windows packages, the script and the task's
+# command line, as a Windows admin copies them.
+windows_readme=$source/cmake/windows-readme.txt
+while read -r text; do
+    check "README.txt shows the logon script's line $text" 1 "$(grep -c -F -x "    $text" "$windows_readme")"
+done < <(grep -v '^rem ' "$logon")
+check "README.txt shows the task's arguments" 1 \
+    "$(grep -c -F -x "    Arguments:  $(sed -n 2p <<<"$task_out")" "$windows_readme")"
 
 # Ansible: the play parsed as YAML; it installs this version's packages and
 # writes the cron line above.
