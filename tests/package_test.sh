@@ -87,6 +87,7 @@ rpm)
     check "package summary" "Wait a pseudo-random delay drawn from the machine name and the clock" "$(query '%{SUMMARY}')"
     check "package description: the programs, no address" "stagger picks 0" \
         "$(query '%{DESCRIPTION}' | head -n 1 | cut -d ' ' -f 1-2) $(query '%{DESCRIPTION}' | grep -c -E '://|www\.|@')"
+    check "package is not relocatable" "(none)" "$(query '%{PREFIXES}')"
     check "package changelog is for this version" "$version-1" "$(query '%{CHANGELOGNAME}' | sed 's/.* - //')"
     # The folders of the system's own packages are not this one's.
     check "package files" "/usr/bin/stagger /usr/bin/stagger-plan /usr/share/bash-completion/completions/stagger-plan /usr/share/doc/stagger /usr/share/doc/stagger/changelog.gz /usr/share/doc/stagger/copyright /usr/share/man/man1/stagger-plan.1.gz /usr/share/man/man1/stagger.1.gz" \
