@@ -70,6 +70,18 @@ if(STAGGER_PLAN)
                                       ${PROJECT_VERSION})
     list(APPEND e2e_cases zip_package)
     set(plan_exe $<TARGET_FILE:stagger-plan>)
+    # The .msi, installed, upgraded and removed by Wine's msiexec.
+    find_program(MSIINFO_PROGRAM msiinfo)
+    if(CPACK_STAGGER_WIXL AND CPACK_STAGGER_MSIBUILD AND CPACK_STAGGER_FAKETIME AND MSIINFO_PROGRAM)
+        add_test(NAME msi_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh msi ${CMAKE_BINARY_DIR}
+                                          ${PROJECT_VERSION})
+        list(APPEND e2e_cases msi_package)
+    elseif("$ENV{CI}" STREQUAL "true")
+        message(FATAL_ERROR "The .msi must be tested here, but wixl, msitools or faketime is missing")
+    else()
+        message(WARNING "The .msi is not tested: wixl, msitools or faketime is missing "
+                        "(scripts/install-deps test installs them)")
+    endif()
 endif()
 
 set_tests_properties(e2e_wait PROPERTIES RUN_SERIAL TRUE)
