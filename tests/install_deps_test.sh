@@ -48,7 +48,7 @@ echo "$STUB_UID"
 EOF
 chmod +x "$bin"/*
 
-everything="bsdutils clang clang-format clang-tidy cmake cppcheck dpkg-dev g++ g++-mingw-w64-i686 googletest groff-base"
+everything="acl attr bsdutils clang clang-format clang-tidy cmake cppcheck dpkg-dev g++ g++-mingw-w64-i686 googletest groff-base"
 everything+=" libclang-rt-14-dev libcli11-dev libgtest-dev lintian man-db mandoc ninja-build strace util-linux"
 everything+=" wine wine32:i386 zip"
 without() { # package...: everything but those
