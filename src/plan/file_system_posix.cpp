@@ -99,7 +99,7 @@ int descriptor_named(std::string path)
                 path.substr(0, folder.size()) == folder ? path.substr(folder.size()) : "";
             if (!number.empty() && number.size() < 10 &&
                 number.find_first_not_of("0123456789") == std::string::npos)
-                return std::atoi(number.c_str());
+                return static_cast<int>(std::strtol(number.c_str(), nullptr, 10));
         }
         std::string next;
         if (next_hop(path, next) != 1)

@@ -150,26 +150,26 @@ bool look_at_descriptor(int descriptor, file_facts& facts)
 
 bool follow_links(const std::string& path, std::string& real, fs_error&)
 {
+    // The file a symbolic link leads to is the one replaced, and the link
+    // stays: the path the system reaches through path, which Wine gives for
+    // a link a Unix program made too.
     real = path;
-    // A symbolic link is followed to the file it leads to, which is replaced.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return true;
     const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return true; // a dangling link: the new file takes its place
+        return true; // nothing there yet, or a dangling link: the new file takes its place
     char final_path[MAX_PATH + 8] = {};
     const DWORD length = GetFinalPathNameByHandleA(file, final_path, sizeof final_path, FILE_NAME_NORMALIZED);
     CloseHandle(file);
-    if (length == 0 || length >= sizeof final_path)
-        return true;
-    real.assign(final_path, length);
-    // \\?\C:\... and \\?\UNC\server\... as the plain paths they are.
-    if (real.rfind("\\\\?\\UNC\\", 0) == 0)
-        real = "\\\\" + real.substr(8);
-    else if (real.rfind("\\\\?\\", 0) == 0)
-        real = real.substr(4);
+    std::string found(final_path, length < sizeof final_path ? length : 0);
+    // \\?\C:\... and \\?\UNC\server\... as the plain paths they are, kept only
+    // when short enough for the calls that take them.
+    if (found.rfind("\\\\?\\UNC\\", 0) == 0)
+        found = "\\\\" + found.substr(8);
+    else if (found.rfind("\\\\?\\", 0) == 0 && found.size() > 6 && found[5] == ':')
+        found = found.substr(4);
+    if (!found.empty() && found.size() < MAX_PATH && found.rfind("\\\\?\\", 0) != 0)
+        real = found;
     return true;
 }
 
