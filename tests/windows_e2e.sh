@@ -370,7 +370,7 @@ plan_svg)
     cp names.txt names.before
     "$wine" "$plan_exe" 30 90 names.txt --svg names.txt >out 2>err
     check "--svg naming the names file fails with status 2" 2 $?
-    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; give the chart another name" "$(tr -d '\r' <err)"
+    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; choose another file" "$(tr -d '\r' <err)"
     cmp -s names.txt names.before
     check "and leaves the list as it was" 0 $?
     "$wine" cmd /c "$plan_exe 30 90 --svg names.txt < names.txt" >out 2>err
@@ -381,7 +381,7 @@ plan_svg)
     "$wine" cmd /c attrib +r read-only.svg
     "$wine" "$plan_exe" 30 90 names.txt --svg read-only.svg >out 2>err
     check "a read-only chart file is refused with status 2" 2 $?
-    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; make it writable or give the chart another name" "$(tr -d '\r' <err)"
+    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; make it writable or choose another file" "$(tr -d '\r' <err)"
     check "and it is left as it was" old "$(cat read-only.svg)"
     [[ $("$wine" cmd /c attrib read-only.svg) =~ ^A\ +R ]]
     check "and still read-only" 0 $?
@@ -404,7 +404,7 @@ plan_svg)
         "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
     "$wine" "$plan_exe" 30 90 --svg names.txt <names.txt >out 2>err
     check "--svg naming the list a Unix shell sends to standard input fails with status 2" 2 $?
-    check "and says why" "stagger-plan: cannot write names.txt: it is standard input, the list of names; give the chart another name" "$(tr -d '\r' <err)"
+    check "and says why" "stagger-plan: cannot write names.txt: it is standard input, the list of names; choose another file" "$(tr -d '\r' <err)"
     cmp -s names.txt names.before
     check "and leaves the list as it was" 0 $?
     # A hidden chart stays hidden.
@@ -433,7 +433,7 @@ plan_svg)
     check "the holder holds the chart" held "$(tr -d '\r' <hold.out)"
     "$wine" "$plan_exe" 30 90 names.txt --svg held.svg >out 2>err
     check "a chart another program holds is refused with status 2" 2 $?
-    check "and the message says it is in use" "stagger-plan: cannot write held.svg: it is open in another program; close it there or give the chart another name" "$(tr -d '\r' <err)"
+    check "and the message says it is in use" "stagger-plan: cannot write held.svg: it is open in another program; close it there or choose another file" "$(tr -d '\r' <err)"
     check "and it is left as it was" old "$(cat held.svg)"
     exec 9>&-
     wait "$holder"

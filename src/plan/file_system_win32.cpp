@@ -177,8 +177,10 @@ unsigned long process_number() { return GetCurrentProcessId(); }
 
 bool create_new_file(const std::string& path, open_file& file, fs_error& error)
 {
-    const HANDLE h =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion alone, so that a run stopped while it writes can
+    // have it removed.
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     file = reinterpret_cast<open_file>(h);
     return h != INVALID_HANDLE_VALUE || fail(error, GetLastError());
 }

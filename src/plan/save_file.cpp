@@ -28,7 +28,7 @@ bool fail(std::string& error, const std::string& why)
 bool fail(std::string& error, const fs_error& why)
 {
     if (why.kind == failure::in_use)
-        return fail(error, "it is open in another program; close it there or give the chart another name");
+        return fail(error, "it is open in another program; close it there or choose another file");
     return fail(error, why.text);
 }
 
@@ -123,20 +123,20 @@ std::string refusal(const file_facts& target, const names_source& names)
     file_facts list;
     fs_error ignored;
     if (!names.standard_input && look_at_path(names.path, list, ignored) && same_file(list, target))
-        return "it is the names file; give the chart another name";
+        return "it is the names file; choose another file";
     file_facts in;
     const bool readable = look_at_descriptor(0, in);
     if (target.descriptor == 0 ||
         (readable && (in.kind == file_kind::regular || in.kind == file_kind::pipe) && same_file(in, target)))
-        return names.standard_input ? "it is standard input, the list of names; give the chart another name"
-                                    : "it is standard input; give the chart another name";
+        return names.standard_input ? "it is standard input, the list of names; choose another file"
+                                    : "it is standard input; choose another file";
     if (readable && in.kind == file_kind::regular && !in.has_index && target.kind == file_kind::regular)
-        return "cannot tell whether it is standard input, which the system will not name; give the chart "
-               "another name";
+        return "cannot tell whether it is standard input, which the system will not name; choose another "
+               "file";
     if (target.kind == file_kind::directory)
         return std::strerror(EISDIR);
     if (target.kind == file_kind::regular && target.read_only)
-        return "it is read-only; make it writable or give the chart another name";
+        return "it is read-only; make it writable or choose another file";
     if (target.kind == file_kind::regular && !target.writable)
         return target.not_writable;
     return {};
@@ -157,7 +157,7 @@ int stream_of(const file_facts& target, std::string& error)
         if (out.kind == file_kind::regular && !out.has_index && target.kind == file_kind::regular) {
             error = std::string("cannot tell whether it is ") +
                     (stream == 1 ? "standard output" : "standard error") +
-                    ", which the system will not name; give the chart another name";
+                    ", which the system will not name; choose another file";
             return 0;
         }
     }

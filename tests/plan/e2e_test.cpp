@@ -310,7 +310,7 @@ TEST(PlanSvg, TheListOfNamesIsNeverReplaced)
     fs::create_symlink("fleet.txt", dir / "link.txt");
     fs::create_hard_link(names, dir / "hard.txt");
     standard_input_path = names.string();
-    const std::string refused = "; give the chart another name\n";
+    const std::string refused = "; choose another file\n";
     const struct {
         std::vector<std::string> args;
         const char* svg;
@@ -957,7 +957,7 @@ TEST(PlanSvg, AChartTheUserMayNotWriteIsRefused)
     if (getuid() != 0)
         GTEST_SKIP() << "setting up other users' files needs root";
     const fs::path dir = scratch_dir() / "read-only";
-    const std::string read_only = "it is read-only; make it writable or give the chart another name";
+    const std::string read_only = "it is read-only; make it writable or choose another file";
     const struct {
         const char* what;
         uid_t owner;
@@ -999,7 +999,7 @@ TEST(PlanSvg, StandardStreamsAsTheChartAreNeverReplaced)
     const std::string chart = reference_chart();
     const fs::path dir = scratch_dir() / "streams";
     const std::string plan = "$P 30 90 --at 1700000000 ";
-    const std::string no_chart = "; give the chart another name\n";
+    const std::string no_chart = "; choose another file\n";
     const struct {
         const char* what;
         std::string command;

@@ -84,7 +84,7 @@ const save_case save_cases[] = {
     {"the names file is refused",
      [] { add_file("chart.svg", "A\n"); },
      {false, "chart.svg"},
-     "it is the names file; give the chart another name",
+     "it is the names file; choose another file",
      "chart.svg=A\n(644) ",
      ""},
     {"the names file through a link is refused",
@@ -92,20 +92,19 @@ const save_case save_cases[] = {
          add_file("chart.svg", "A\n");
          add_link("names.txt", "chart.svg");
      },
-     names_file, "it is the names file; give the chart another name",
-     "chart.svg=A\n(644) names.txt->chart.svg ", ""},
+     names_file, "it is the names file; choose another file", "chart.svg=A\n(644) names.txt->chart.svg ", ""},
     {"standard input as the names is refused",
      [] { fake().descriptors[0] = add_file("chart.svg", "A\n").facts; },
      {true, ""},
-     "it is standard input, the list of names; give the chart another name",
+     "it is standard input, the list of names; choose another file",
      "chart.svg=A\n(644) ",
      ""},
     {"the pipe on standard input is refused", [] { fake().descriptors[0] = a_pipe("chart.svg").facts; },
-     names_file, "it is standard input; give the chart another name", "chart.svg=(644) ", ""},
+     names_file, "it is standard input; choose another file", "chart.svg=(644) ", ""},
     {"a path naming standard input is refused",
      [] { a_pipe("chart.svg").facts.descriptor = 0; },
      {true, ""},
-     "it is standard input, the list of names; give the chart another name",
+     "it is standard input, the list of names; choose another file",
      "chart.svg=(644) ",
      ""},
     {"standard input of a file the system will not name",
@@ -114,7 +113,7 @@ const save_case save_cases[] = {
          fake().descriptors[0].kind = file_kind::regular;
      },
      names_file,
-     "cannot tell whether it is standard input, which the system will not name; give the chart another name",
+     "cannot tell whether it is standard input, which the system will not name; choose another file",
      "chart.svg=old\n(640) ", ""},
     {"standard output is written through", [] { fake().descriptors[1] = add_file("chart.svg", "").facts; },
      names_file, nullptr, "chart.svg=(644) ", "1:new chart\n"},
@@ -130,7 +129,7 @@ const save_case save_cases[] = {
          fake().descriptors[1].kind = file_kind::regular;
      },
      names_file,
-     "cannot tell whether it is standard output, which the system will not name; give the chart another name",
+     "cannot tell whether it is standard output, which the system will not name; choose another file",
      "chart.svg=old\n(640) ", ""},
     {"standard error is written through",
      [] { fake().descriptors[2] = add_file("chart.svg", "log\n").facts; }, names_file, nullptr,
@@ -143,7 +142,7 @@ const save_case save_cases[] = {
     {"a folder is refused", [] { add_file("chart.svg", "").facts.kind = file_kind::directory; }, names_file,
      "Is a directory", "chart.svg=(644) ", ""},
     {"a read-only file is refused", [] { add_file("chart.svg", "old\n").facts.read_only = true; }, names_file,
-     "it is read-only; make it writable or give the chart another name", "chart.svg=old\n(644) ", ""},
+     "it is read-only; make it writable or choose another file", "chart.svg=old\n(644) ", ""},
     {"a file the user may not write is refused",
      [] {
          fake_file& f = add_file("chart.svg", "old\n", 0644, 0);
@@ -171,7 +170,7 @@ const save_case save_cases[] = {
          fake().failing["rename"] = refused();
          fake().failing["open"] = {failure::in_use, "Permission denied"};
      },
-     names_file, "it is open in another program; close it there or give the chart another name",
+     names_file, "it is open in another program; close it there or choose another file",
      "chart.svg=old\n(640) ", ""},
     {"a closed folder and no file", [] { fake().failing["create"] = refused(); }, names_file,
      "Permission denied", "", ""},
