@@ -58,6 +58,10 @@ if(STAGGER_PLAN)
     target_link_libraries(plan_tests PRIVATE stagger_plan_core stagger_options GTest::gtest_main)
     add_test(NAME plan_tests COMMAND plan_tests)
     add_test(NAME save_file_tests COMMAND save_file_tests)
+    # A program that holds a file open, as an editor may.
+    add_executable(hold_file hold_file.cpp)
+    target_link_libraries(hold_file PRIVATE stagger_options)
+    set(hold_file_exe $<TARGET_FILE:hold_file>)
     list(APPEND wine_tests plan_tests save_file_tests)
     list(APPEND e2e_cases plan plan_console plan_svg long_computer_name names_windows)
 endif()
@@ -87,4 +91,4 @@ endif()
 set_tests_properties(e2e_wait PROPERTIES RUN_SERIAL TRUE)
 set_tests_properties(${wine_tests} ${e2e_cases} PROPERTIES
     FIXTURES_REQUIRED wine
-    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;STAGGER_PLAN_NATIVE=${CMAKE_BINARY_DIR}/native/stagger-plan;STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")
+    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};HOLD_FILE_EXE=${hold_file_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;STAGGER_PLAN_NATIVE=${CMAKE_BINARY_DIR}/native/stagger-plan;STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")

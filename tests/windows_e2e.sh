@@ -370,7 +370,7 @@ plan_svg)
     cp names.txt names.before
     "$wine" "$plan_exe" 30 90 names.txt --svg names.txt >out 2>err
     check "--svg naming the names file fails with status 2" 2 $?
-    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; give the chart another name" "$(tr -d '\r' <err)"
+    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; choose another file" "$(tr -d '\r' <err)"
     cmp -s names.txt names.before
     check "and leaves the list as it was" 0 $?
     "$wine" cmd /c "$plan_exe 30 90 --svg names.txt < names.txt" >out 2>err
@@ -381,7 +381,7 @@ plan_svg)
     "$wine" cmd /c attrib +r read-only.svg
     "$wine" "$plan_exe" 30 90 names.txt --svg read-only.svg >out 2>err
     check "a read-only chart file is refused with status 2" 2 $?
-    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; clear its read-only attribute or give the chart another name" "$(tr -d '\r' <err)"
+    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; make it writable or choose another file" "$(tr -d '\r' <err)"
     check "and it is left as it was" old "$(cat read-only.svg)"
     [[ $("$wine" cmd /c attrib read-only.svg) =~ ^A\ +R ]]
     check "and still read-only" 0 $?
@@ -396,6 +396,48 @@ plan_svg)
     status=$?
     check "--svg naming the file standard output writes: the chart, then the summary" "0 1 1" \
         "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
+    # Started from a Unix shell, Wine cannot say which file a standard handle
+    # is, but knows its file number.
+    "$wine" "$plan_exe" 30 90 names.txt --svg report.txt >report.txt 2>err
+    status=$?
+    check "--svg naming the file a Unix shell sends standard output to: the chart, then the summary" "0 1 1" \
+        "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
+    "$wine" "$plan_exe" 30 90 --svg names.txt <names.txt >out 2>err
+    check "--svg naming the list a Unix shell sends to standard input fails with status 2" 2 $?
+    check "and says why" "stagger-plan: cannot write names.txt: it is standard input, the list of names; choose another file" "$(tr -d '\r' <err)"
+    cmp -s names.txt names.before
+    check "and leaves the list as it was" 0 $?
+    # A hidden chart stays hidden.
+    echo old >hidden.svg
+    "$wine" cmd /c attrib +h hidden.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg hidden.svg >out 2>err
+    check "a hidden chart is written" "0 1" "$? $(grep -c '</svg>' hidden.svg)"
+    [[ $("$wine" cmd /c attrib hidden.svg) =~ ^A\ +H ]]
+    check "and still hidden" 0 $?
+    # A link is followed and stays. Wine cannot make a Windows symbolic link
+    # (mklink does nothing): a Unix one stands for it.
+    echo old >target.svg
+    ln -s target.svg link.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg link.svg >out 2>err
+    check "a chart through a symbolic link is written" "0 1" "$? $(grep -c '</svg>' target.svg)"
+    [ -L link.svg ]
+    check "and the link stays" 0 $?
+    rm -f link.svg target.svg
+    # A chart another program holds open, sharing it with nobody.
+    echo old >held.svg
+    mkfifo hold.in
+    "$wine" "$HOLD_FILE_EXE" held.svg <hold.in >hold.out 2>hold.err &
+    holder=$!
+    exec 9>hold.in
+    for _ in $(seq 100); do grep -q held hold.out 2>/dev/null && break; sleep 0.1; done
+    check "the holder holds the chart" held "$(tr -d '\r' <hold.out)"
+    "$wine" "$plan_exe" 30 90 names.txt --svg held.svg >out 2>err
+    check "a chart another program holds is refused with status 2" 2 $?
+    check "and the message says it is in use" "stagger-plan: cannot write held.svg: it is open in another program; close it there or choose another file" "$(tr -d '\r' <err)"
+    check "and it is left as it was" old "$(cat held.svg)"
+    exec 9>&-
+    wait "$holder"
+    rm -f held.svg hidden.svg hold.in hold.out hold.err
     for i in 1 2 3 4; do
         "$wine" "$plan_exe" 30 90 names.txt --at 1700000000 --svg chart.svg >"out$i" 2>"err$i" &
     done
