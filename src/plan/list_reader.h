@@ -2,6 +2,7 @@
 // CSV export, in pieces of any size, with line numbers for messages.
 #pragma once
 
+#include "line_ends.h"
 #include "seed_name.h"
 
 #include <cstddef>
@@ -47,8 +48,8 @@ struct list_reader {
     csv_header header{};
     size_t line = 1;           // the line being read, from 1
     bool line_started = false; // bytes of this line (or record) have come
-    bool held_cr = false;      // a carriage return, dropped if a line feed follows
-    size_t mark_bytes = 0;     // bytes of a byte-order mark at the start of a line so far
+    line_end_state line_ends{};
+    size_t mark_bytes = 0; // bytes of a byte-order mark at the start of a line so far
     // CSV
     size_t record = 0; // 0: the header row
     size_t field = 0;  // 0-based, in the record
