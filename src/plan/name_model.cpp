@@ -47,3 +47,13 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
     counts.high_bytes += high ? 1u : 0u;
     return true;
 }
+
+bool model_csv_value(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
+{
+    if (value.started || model != name_model::argument)
+        return model_name(model, value, counts, name);
+    ++counts.empty_names;
+    counts.trimmed += value.leading_blank ? 1u : 0u;
+    name = fleet_name{};
+    return true;
+}

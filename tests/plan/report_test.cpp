@@ -262,8 +262,42 @@ TEST(Summary, SaysHowTheNamesWereRead)
                       "  CSV column:", "bounds:"),
               "  CSV column:        \"Name\", column 2 of 3; the header row is not a name\n"
               "  cut to 15 bytes:   0\n"
-              "  empty values:      0 skipped\n"
+              "  empty values:      0\n"
               "  blanks trimmed:    0\n");
+}
+
+TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
+{
+    const struct {
+        const char* text;
+        uint32_t lower;
+        const char* lines;
+    } cases[] = {
+        {"Name\nWS-1\n\"\"\n\nA\n", 30,
+         "  empty values:      2 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "2 machines with an empty NAME: all wake at 30 s\n"},
+        {"Name,Os\n,x\nWS-0042,y\n", 45,
+         "  empty values:      1 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "1 machine with an empty NAME: it wakes at 45 s\n"},
+    };
+    for (const auto& c : cases) {
+        list_format format;
+        format.layout = {true, "Name"};
+        const fleet f = fleet_of_text(c.text, format);
+        const std::string text =
+            text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, 90, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "  empty values:", "bounds:"), c.lines) << c.text;
+    }
+    list_format format;
+    format.layout = {true, "Name"};
+    const fleet f = fleet_of_text("Name\nWS-1\n\"\"\n\nA\n", format);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  3  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", \"\", A\n");
 }
 
 TEST(Summary, EveryLineFitsEightyColumns)
