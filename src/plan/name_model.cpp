@@ -7,6 +7,48 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // The bytes of a name that the draw weighs.
 constexpr size_t name_room = size_t{seed_name_size} - 1;
 
+// Four numbers of 0 to 255 with dots between them.
+bool is_ipv4_address(std::string_view text)
+{
+    unsigned parts = 0, digits = 0, value = 0;
+    for (const char c : text) {
+        if (c == '.') {
+            if (digits == 0 || ++parts > 3)
+                return false;
+            digits = value = 0;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10 + static_cast<unsigned>(c - '0');
+            if (++digits > 3 || value > 255)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
+// Hexadecimal digits with at least two colons (and perhaps an IPv4 address
+// at the end): no host name holds a colon. An address longer than the kept
+// head of the value is judged by its head.
+bool is_ipv6_address(std::string_view text)
+{
+    size_t colons = 0;
+    for (const char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex && c != ':' && c != '.')
+            return false;
+        colons += c == ':' ? 1u : 0u;
+    }
+    return colons >= 2;
+}
+
+// A machine never draws with its address: a list of them is a list of the
+// wrong column.
+bool is_ip_address(std::string_view text, bool more)
+{
+    return (!more && is_ipv4_address(text)) || is_ipv6_address(text);
+}
+
 } // namespace
 
 bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
@@ -22,6 +64,7 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
     // The value is longer than what is kept of it when more came after the head.
     bool longer = value.more;
     if (model != name_model::argument) {
+        counts.ip_addresses += is_ip_address(text, value.more) ? 1u : 0u;
         const size_t dot = text.find('.');
         if (dot != std::string_view::npos) {
             text = text.substr(0, dot);

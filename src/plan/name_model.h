@@ -30,6 +30,7 @@ struct name_counts {
     size_t dotted_or_lower = 0;  // names holding a dot or a lower-case letter
     size_t quotes_or_commas = 0; // lines holding a quote or a comma
     size_t empty_names = 0;      // empty CSV values planned as an empty NAME argument
+    size_t ip_addresses = 0;     // host names that are IP addresses
 };
 
 // The name the model makes of a value, counted in counts; false for a blank

@@ -99,6 +99,9 @@ void write_names_read(FILE* out, const fleet& names, const fleet_plan& plan)
     if (names.model == name_model::argument && counts.dotted_or_lower > 0)
         std::fprintf(out, "hint: %zu dotted or lower-case names; plain stagger: --names linux|windows\n",
                      counts.dotted_or_lower);
+    if (counts.ip_addresses > 0)
+        std::fprintf(out, "hint: %zu %s in place of host names: list the machines' names\n",
+                     counts.ip_addresses, counts.ip_addresses == 1 ? "IP address" : "IP addresses");
     if (!names.csv && counts.quotes_or_commas > 0)
         std::fprintf(out, "hint: %zu lines hold quotes or commas; for a CSV export, give --column\n",
                      counts.quotes_or_commas);

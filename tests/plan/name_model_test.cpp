@@ -90,6 +90,31 @@ TEST(NameModel, CountsOfEachValue)
     }
 }
 
+TEST(NameModel, IpAddressesAreCountedAsHostNames)
+{
+    const struct {
+        const char* value;
+        bool address;
+    } cases[] = {
+        {"10.0.0.5", true},         {"192.168.100.254", true},
+        {" 172.16.0.1 ", true},     {"0.0.0.0", true},
+        {"fe80::1", true},          {"2001:db8:85a3::8a2e:370:7334", true}, // longer than what is kept of it
+        {"::ffff:192.0.2.1", true}, {"256.1.1.1", false},
+        {"10.0.0", false},          {"1.2.3.4.5", false},
+        {"10..0.1", false},         {"1000.1.1.1", false},
+        {"10.0.0.5x", false},       {"ws-10.corp", false},
+        {"ws-1:80", false},         {"cafe", false},
+    };
+    for (const auto& c : cases) {
+        for (const name_model model : {name_model::linux_host, name_model::windows_computer}) {
+            const named n = model_value(c.value, model);
+            EXPECT_EQ(n.counts.ip_addresses, c.address ? 1u : 0u) << c.value;
+        }
+        // As a NAME argument, an address is as good a name as any.
+        EXPECT_EQ(model_value(c.value, name_model::argument).counts.ip_addresses, 0u) << c.value;
+    }
+}
+
 TEST(NameModel, BlanksInsideANameCountWhereItIsCut)
 {
     // Trimmed as a whole, then cut: the 15 bytes may end in blanks, as the

@@ -300,6 +300,26 @@ TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
               "  \"\", \"\", A\n");
 }
 
+TEST(Summary, HostNamesThatAreNotNames)
+{
+    // Addresses are cut at their first dot; a name that is all domain is empty.
+    const fleet linux =
+        fleet_of({"10.0.0.5", "10.0.0.6", ".corp.example", "fe80::1", "A"}, name_model::linux_host);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "hint:", "bounds:"),
+              "hint: 3 IP addresses in place of host names: list the machines' names\n");
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  2  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", A\n");
+    const fleet windows = fleet_of({"192.168.1.1", "WS-1"}, name_model::windows_computer);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1));
+                      }),
+                      "hint:", "bounds:"),
+              "hint: 1 IP address in place of host names: list the machines' names\n");
+}
+
 TEST(Summary, EveryLineFitsEightyColumns)
 {
     // A fleet of host names in lower case, the size of a real one.
