@@ -16,10 +16,15 @@ struct list_layout {
     std::string column; // with csv: a header name (any case) or a 1-based number
 };
 
+// The bytes of a value that are kept: a name's and one more, to tell whether
+// it goes on, and as many again for the no-break spaces and the like that a
+// host name is trimmed of.
+inline constexpr size_t value_room = 2 * size_t{seed_name_size};
+
 // One value of the list as it came in: only its first bytes after leading
 // blanks are kept, with what the rest of it held.
 struct list_value {
-    char head[seed_name_size] = {}; // one byte more than a name, to tell whether it goes on
+    char head[value_room] = {};
     size_t head_length = 0;
     bool started = false;       // a byte other than a blank was seen
     bool leading_blank = false; // blanks came before it

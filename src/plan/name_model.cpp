@@ -49,6 +49,36 @@ bool is_ip_address(std::string_view text, bool more)
     return (!more && is_ipv4_address(text)) || is_ipv6_address(text);
 }
 
+// A no-break space (U+00A0) or a vertical tab at the start or the end of
+// text, as text copied from a web page or a document brings: its length in
+// bytes, 0 if there is none.
+size_t soft_blank_at(std::string_view text, bool at_end)
+{
+    const std::string_view vertical_tab = "\v", no_break_space = "\xC2\xA0";
+    for (const std::string_view blank : {vertical_tab, no_break_space})
+        if (at_end ? text.ends_with(blank) : text.starts_with(blank))
+            return blank.size();
+    return 0;
+}
+
+size_t host_blank_at(std::string_view text, bool at_end)
+{
+    if (!text.empty() && is_blank(at_end ? text.back() : text.front()))
+        return 1;
+    return soft_blank_at(text, at_end);
+}
+
+// No host name holds those: they are trimmed as blanks are, at the end only
+// when the value ended within what was kept of it.
+std::string_view trim_host_blanks(std::string_view text, bool more)
+{
+    for (size_t n = 0; (n = host_blank_at(text, false)) > 0;)
+        text.remove_prefix(n);
+    for (size_t n = 0; !more && (n = host_blank_at(text, true)) > 0;)
+        text.remove_suffix(n);
+    return text;
+}
+
 } // namespace
 
 bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
@@ -63,7 +93,15 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
             text.remove_suffix(1);
     // The value is longer than what is kept of it when more came after the head.
     bool longer = value.more;
+    bool trimmed = value.leading_blank || value.ends_blank;
     if (model != name_model::argument) {
+        const std::string_view host = trim_host_blanks(text, value.more);
+        if (host.empty()) {
+            ++counts.blank;
+            return false;
+        }
+        trimmed = trimmed || host.size() < text.size();
+        text = host;
         counts.ip_addresses += is_ip_address(text, value.more) ? 1u : 0u;
         const size_t dot = text.find('.');
         if (dot != std::string_view::npos) {
@@ -73,10 +111,13 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
         counts.cut_at_dot += value.dot ? 1u : 0u;
     }
     counts.cut += longer || text.size() > name_room ? 1u : 0u;
-    counts.trimmed += value.leading_blank || value.ends_blank ? 1u : 0u;
+    counts.trimmed += trimmed ? 1u : 0u;
     counts.quotes_or_commas += value.quote_or_comma ? 1u : 0u;
     name = fleet_name{};
     text = text.substr(0, name_room);
+    // A NAME argument keeps them, and the draw weighs them.
+    if (model == name_model::argument && (soft_blank_at(text, false) > 0 || soft_blank_at(text, true) > 0))
+        ++counts.soft_blanks;
     bool lower = false, high = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];

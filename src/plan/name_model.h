@@ -31,6 +31,7 @@ struct name_counts {
     size_t quotes_or_commas = 0; // lines holding a quote or a comma
     size_t empty_names = 0;      // empty CSV values planned as an empty NAME argument
     size_t ip_addresses = 0;     // host names that are IP addresses
+    size_t soft_blanks = 0;      // NAME arguments that start or end in U+00A0 or \v
 };
 
 // The name the model makes of a value, counted in counts; false for a blank

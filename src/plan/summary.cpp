@@ -93,6 +93,9 @@ void write_names_read(FILE* out, const fleet& names, const fleet_plan& plan)
                      names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
                      counts.blank);
     std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
+    if (counts.soft_blanks > 0)
+        std::fprintf(out, "  no-break spaces:   %zu %s in U+00A0 or \\v, kept\n", counts.soft_blanks,
+                     counts.soft_blanks == 1 ? "name starts or ends" : "names start or end");
     if (names.model == name_model::windows_computer)
         std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (as given; Windows uses its ANSI code page)\n",
                      counts.high_bytes);

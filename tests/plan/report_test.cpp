@@ -320,6 +320,26 @@ TEST(Summary, HostNamesThatAreNotNames)
               "hint: 1 IP address in place of host names: list the machines' names\n");
 }
 
+TEST(Summary, NoBreakSpacesAreCountedWhereTheDrawWeighsThem)
+{
+    const std::vector<std::string> values{"WS-0042\xC2\xA0", "\vA", "WS-1"};
+    const fleet argument = fleet_of(values);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, argument, plan_of(argument, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    0\n"
+              "  no-break spaces:   2 names start or end in U+00A0 or \\v, kept\n");
+    EXPECT_EQ(argument.weights[0], static_cast<uint32_t>(-133));
+    const fleet linux = fleet_of(values, name_model::linux_host);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    2\n");
+    EXPECT_EQ(linux.weights[0], 1069u);
+}
+
 TEST(Summary, EveryLineFitsEightyColumns)
 {
     // A fleet of host names in lower case, the size of a real one.
