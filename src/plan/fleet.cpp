@@ -20,7 +20,7 @@ void take_values(list_reader& r, fleet& f)
 {
     fleet_name name{};
     for (const list_value& v : r.values)
-        if (model_name(f.model, v, f.counts, name))
+        if (f.csv ? model_csv_value(f.model, v, f.counts, name) : model_name(f.model, v, f.counts, name))
             add_name(f, name);
     r.values.clear();
 }

@@ -116,6 +116,19 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
     return options_outcome::plan;
 }
 
+// A word where the command reads a bound as its default, or from its leading
+// digits alone: 1,800 or 1e3 is 1 to it.
+void warn_of_bound(const char* which, const std::string& text, uint32_t fallback, option_reading& reading)
+{
+    const std::string bound = std::string(which) + " '" + text + "'";
+    if (!reads_as_number(text.c_str()))
+        reading.warnings.push_back(bound + " is not a number; stagger reads it as " +
+                                   std::to_string(fallback));
+    else if (text.find_first_not_of("0123456789") != std::string::npos)
+        reading.warnings.push_back(bound + " reads as " + std::to_string(read_bound(text.c_str(), fallback)) +
+                                   ", as stagger reads it");
+}
+
 // The bounds exactly as the command reads them, with a word where it reads a default.
 options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request,
                            option_reading& reading)
@@ -134,10 +147,8 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
-    if (!reads_as_number(texts.min.c_str()))
-        reading.warnings.push_back("MIN '" + texts.min + "' is not a number; stagger reads it as 10");
-    if (!reads_as_number(texts.max.c_str()))
-        reading.warnings.push_back("MAX '" + texts.max + "' is not a number; stagger reads it as 0");
+    warn_of_bound("MIN", texts.min, 10, reading);
+    warn_of_bound("MAX", texts.max, 0, reading);
     return options_outcome::plan;
 }
 

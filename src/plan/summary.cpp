@@ -13,13 +13,19 @@ namespace {
 
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
+// A name as a list of names shows it: the empty name as "".
+std::string shown_name(const fleet_name& name)
+{
+    return name_text(name).empty() ? "\"\"" : printable(name_text(name));
+}
+
 // Names one after another, cut to fit the rest of an 80-column line.
 std::string name_list(const shared_weight& group, size_t room)
 {
     std::string text;
     const size_t count = group.name_count;
     for (size_t i = 0; i < group.names.size(); ++i) {
-        const std::string next = (i == 0 ? "" : ", ") + printable(name_text(group.names[i]));
+        const std::string next = (i == 0 ? "" : ", ") + shown_name(group.names[i]);
         const std::string more = ", and " + std::to_string(count - i) + " more";
         if (text.size() + next.size() + (i + 1 < count ? more.size() : 0) > room) {
             text += i == 0 ? more.substr(2) : more;
@@ -58,7 +64,17 @@ void write_csv_column(FILE* out, const csv_header& header)
     std::fprintf(out, "  CSV column:        \"%s\", %s\n", shown.c_str(), where);
 }
 
-void write_names_read(FILE* out, const fleet& names)
+// Empty values of a CSV export planned as the empty name: where a script
+// passes an empty column as NAME, those machines all wake together.
+void write_empty_names(FILE* out, size_t empty, uint32_t delay)
+{
+    if (empty > 0)
+        std::fprintf(out, "%zu %s with an empty NAME: %s at %u s\n", empty,
+                     empty == 1 ? "machine" : "machines", empty == 1 ? "it wakes" : "all wake", delay);
+}
+
+// zero_delay: the delay of a name that weighs 0, as the empty NAME does.
+void write_names_read(FILE* out, const fleet& names, uint32_t zero_delay)
 {
     const name_counts& counts = names.counts;
     std::fprintf(out, "names planned:       %zu\n", names.names.size());
@@ -68,18 +84,32 @@ void write_names_read(FILE* out, const fleet& names)
     if (names.model != name_model::argument)
         std::fprintf(out, "  cut at a dot:      %zu\n", counts.cut_at_dot);
     std::fprintf(out, "  cut to 15 bytes:   %zu\n", counts.cut);
-    std::fprintf(out, names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
-                 counts.blank);
+    if (names.csv && names.model == name_model::argument)
+        std::fprintf(out,
+                     counts.empty_names > 0 ? "  empty values:      %zu planned as the empty name\n"
+                                            : "  empty values:      %zu\n",
+                     counts.empty_names);
+    else
+        std::fprintf(out,
+                     names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
+                     counts.blank);
     std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
+    if (counts.soft_blanks > 0)
+        std::fprintf(out, "  no-break spaces:   %zu %s in U+00A0 or \\v, kept\n", counts.soft_blanks,
+                     counts.soft_blanks == 1 ? "name starts or ends" : "names start or end");
     if (names.model == name_model::windows_computer)
         std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (as given; Windows uses its ANSI code page)\n",
                      counts.high_bytes);
     if (names.model == name_model::argument && counts.dotted_or_lower > 0)
         std::fprintf(out, "hint: %zu dotted or lower-case names; plain stagger: --names linux|windows\n",
                      counts.dotted_or_lower);
+    if (counts.ip_addresses > 0)
+        std::fprintf(out, "hint: %zu %s in place of host names: list the machines' names\n",
+                     counts.ip_addresses, counts.ip_addresses == 1 ? "IP address" : "IP addresses");
     if (!names.csv && counts.quotes_or_commas > 0)
         std::fprintf(out, "hint: %zu lines hold quotes or commas; for a CSV export, give --column\n",
                      counts.quotes_or_commas);
+    write_empty_names(out, counts.empty_names, zero_delay);
 }
 
 void write_clock_mix(FILE* out, const mix_parts& parts)
@@ -93,7 +123,7 @@ void write_clock_mix(FILE* out, const mix_parts& parts)
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     const plan_query& q = plan.query;
-    write_names_read(out, names);
+    write_names_read(out, names, plan.zero_weight_delay);
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
                  static_cast<unsigned long long>(range_span(q.lower, q.upper)));
     if (q.step > 1) {
@@ -210,7 +240,7 @@ bool write_assign_summary(FILE* out, const fleet& names, const assign_plan& plan
 {
     const plan_query& q = plan.query;
     const assignment& map = plan.map;
-    write_names_read(out, names);
+    write_names_read(out, names, delay_for_mix(0, 0, q.lower, q.upper));
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
                  static_cast<unsigned long long>(range_span(q.lower, q.upper)));
     std::fprintf(out, "start seconds:       %lld, from %s%s\n", static_cast<long long>(start_count(q)),

@@ -603,12 +603,13 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
     const outcome o = plan({"30", "90", "--csv", "--at", "1700000000"}, list);
     EXPECT_EQ(exit_status(o), 0) << o.errors;
     const auto rows = lines(o.output);
-    // The header, bytes 1-8 (the tab after them is trimmed) and 11-25 (a
-    // carriage return inside a name stays, quoted), and the long line.
-    ASSERT_EQ(rows.size(), 4u);
+    // The header, bytes 1-8 (the tab after them is trimmed), 11-12 (the
+    // carriage return after them ends their line), 14-28, and the long line.
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1], "\x01\x02\x03\x04\x05\x06\x07\x08,168,87");
-    EXPECT_EQ(rows[2], "\"\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\",2170,45");
-    EXPECT_EQ(rows[3], "xxxxxxxxxxxxxxx,12600,72");
+    EXPECT_EQ(rows[2], "\x0b\x0c,12,90");
+    EXPECT_EQ(rows[3], "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c,2485,69");
+    EXPECT_EQ(rows[4], "xxxxxxxxxxxxxxx,12600,72");
     const outcome summary = plan({"30", "90", "--at", "1700000000"}, list);
     EXPECT_EQ(exit_status(summary), 0);
     EXPECT_NE(summary.output.find("  cut to 15 bytes:   2\n"), std::string::npos) << summary.output;
@@ -622,7 +623,7 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
         plan({"30", "90", "--csv", "--at", "1700000000"}, list + std::string("zero\0byte\n", 10));
     EXPECT_EQ(exit_status(zero), 2);
     EXPECT_EQ(zero.errors,
-              "stagger-plan: cannot read standard input: line 4 holds a zero byte: not a names list "
+              "stagger-plan: cannot read standard input: line 5 holds a zero byte: not a names list "
               "(or UTF-16 without its byte-order mark)\n");
     EXPECT_EQ(zero.output, "");
 }

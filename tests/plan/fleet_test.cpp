@@ -65,6 +65,35 @@ TEST(FleetReading, CountsForTheSummary)
     EXPECT_EQ(plain.f.counts.dotted_or_lower, 4u); // True is in lower case too
 }
 
+TEST(FleetReading, EmptyValuesOfAnExportAreEmptyNamesAsArguments)
+{
+    // A script passing the column as NAME passes "" for an empty value; a
+    // machine that draws from its own name has one, just not in the list.
+    const std::string export_text = "Name,Os\nWS-1,Win\n,Linux\n  ,Mac\nWS-2\n\n";
+    const struct {
+        list_format format;
+        std::string text;
+        std::vector<std::string> names;
+        size_t empty_names, blank;
+    } cases[] = {
+        {{name_model::argument, {true, "Name"}}, export_text, {"WS-1", "", "", "WS-2", ""}, 3, 0},
+        {{name_model::linux_host, {true, "Name"}}, export_text, {"WS-1", "WS-2"}, 0, 3},
+        {{name_model::windows_computer, {true, "Name"}}, export_text, {"WS-1", "WS-2"}, 0, 3},
+        {{name_model::argument, {true, "Os"}}, "Name,Os\nWS-1\n", {""}, 1, 0}, // a short row
+        // Blank lines of a plain list are no machines.
+        {{}, "WS-1\n\n  \nWS-2\n", {"WS-1", "WS-2"}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        const reading r = read_list(c.text, c.format);
+        ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+        EXPECT_EQ(names_of(r.f), c.names) << c.text;
+        EXPECT_EQ(r.f.counts.empty_names, c.empty_names) << c.text;
+        EXPECT_EQ(r.f.counts.blank, c.blank) << c.text;
+        for (size_t i = 0; i < r.f.names.size(); ++i)
+            EXPECT_EQ(r.f.weights[i], name_weight(r.f.names[i].bytes)) << c.text;
+    }
+}
+
 TEST(FleetReading, EncodingsOfWindowsTools)
 {
     const std::string expected_names[] = {"WS-0001", "caf\xC3\xA9", "\xF0\x9F\x98\x80-pc"};

@@ -56,7 +56,13 @@ TEST(Options, RequestFromTheCommandLine)
          "",
          "stagger-plan: MIN 'abc' is not a number; stagger reads it as 10\n"
          "stagger-plan: MAX '-5' is not a number; stagger reads it as 0\n"},
-        {{"15s", "4294967296", "--at", "5", "--window", "31536000"}, 0, 15, 5, 31536000, "", ""},
+        {{"15s", "4294967296", "--at", "5", "--window", "31536000"},
+         0,
+         15,
+         5,
+         31536000,
+         "",
+         "stagger-plan: MIN '15s' reads as 15, as stagger reads it\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);
@@ -130,6 +136,15 @@ TEST(Options, BoundsAsTheCommandReadsThem)
          "stagger-plan: MAX '' is not a number; stagger reads it as 0\n"},
         {{"x", "5"}, 5, 10, "stagger-plan: MIN 'x' is not a number; stagger reads it as 10\n"},
         {{"0030", "0000000000000000090"}, 30, 90, ""},
+        // More than digits: only the leading ones count.
+        {{"30", "1,800"}, 1, 30, "stagger-plan: MAX '1,800' reads as 1, as stagger reads it\n"},
+        {{"1e3", "90"}, 1, 90, "stagger-plan: MIN '1e3' reads as 1, as stagger reads it\n"},
+        {{"30s", "1.5m"},
+         1,
+         30,
+         "stagger-plan: MIN '30s' reads as 30, as stagger reads it\n"
+         "stagger-plan: MAX '1.5m' reads as 1, as stagger reads it\n"},
+        {{"4294967297 ", "90"}, 1, 90, "stagger-plan: MIN '4294967297 ' reads as 1, as stagger reads it\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);

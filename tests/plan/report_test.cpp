@@ -287,8 +287,82 @@ TEST(Summary, SaysHowTheNamesWereRead)
                       "  CSV column:", "bounds:"),
               "  CSV column:        \"Name\", column 2 of 3; the header row is not a name\n"
               "  cut to 15 bytes:   0\n"
-              "  empty values:      0 skipped\n"
+              "  empty values:      0\n"
               "  blanks trimmed:    0\n");
+}
+
+TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
+{
+    const struct {
+        const char* text;
+        uint32_t lower;
+        const char* lines;
+    } cases[] = {
+        {"Name\nWS-1\n\"\"\n\nA\n", 30,
+         "  empty values:      2 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "2 machines with an empty NAME: all wake at 30 s\n"},
+        {"Name,Os\n,x\nWS-0042,y\n", 45,
+         "  empty values:      1 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "1 machine with an empty NAME: it wakes at 45 s\n"},
+    };
+    for (const auto& c : cases) {
+        list_format format;
+        format.layout = {true, "Name"};
+        const fleet f = fleet_of_text(c.text, format);
+        const std::string text =
+            text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, 90, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "  empty values:", "bounds:"), c.lines) << c.text;
+    }
+    list_format format;
+    format.layout = {true, "Name"};
+    const fleet f = fleet_of_text("Name\nWS-1\n\"\"\n\nA\n", format);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  3  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", \"\", A\n");
+}
+
+TEST(Summary, HostNamesThatAreNotNames)
+{
+    // Addresses are cut at their first dot; a name that is all domain is empty.
+    const fleet linux =
+        fleet_of({"10.0.0.5", "10.0.0.6", ".corp.example", "fe80::1", "A"}, name_model::linux_host);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "hint:", "bounds:"),
+              "hint: 3 IP addresses in place of host names: list the machines' names\n");
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  2  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", A\n");
+    const fleet windows = fleet_of({"192.168.1.1", "WS-1"}, name_model::windows_computer);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1));
+                      }),
+                      "hint:", "bounds:"),
+              "hint: 1 IP address in place of host names: list the machines' names\n");
+}
+
+TEST(Summary, NoBreakSpacesAreCountedWhereTheDrawWeighsThem)
+{
+    const std::vector<std::string> values{"WS-0042\xC2\xA0", "\vA", "WS-1"};
+    const fleet argument = fleet_of(values);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, argument, plan_of(argument, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    0\n"
+              "  no-break spaces:   2 names start or end in U+00A0 or \\v, kept\n");
+    EXPECT_EQ(argument.weights[0], static_cast<uint32_t>(-133));
+    const fleet linux = fleet_of(values, name_model::linux_host);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    2\n");
+    EXPECT_EQ(linux.weights[0], 1069u);
 }
 
 TEST(Summary, EveryLineFitsEightyColumns)
