@@ -29,7 +29,7 @@ std::vector<uint32_t> shuffled_weights()
     std::vector<uint32_t> weights = assignable_weights();
     uint64_t state = 0x5354414747455221u;
     for (size_t i = weights.size() - 1; i > 0; --i)
-        std::swap(weights[i], weights[next_random(state) % (i + 1)]);
+        std::swap(weights[i], weights[static_cast<size_t>(next_random(state) % (i + 1))]);
     return weights;
 }
 

@@ -126,7 +126,7 @@ TEST(AssignMap, PastTheReachableWeightsEachServesAsFewAsItCan)
 {
     std::vector<std::string> lines;
     for (size_t i = 0; i < 12738 * 2 + 5; ++i)
-        lines.push_back("m" + std::to_string(i));
+        lines.push_back(std::to_string(i) + "m");
     const assignment a = assign_names(fleet_of(lines), {});
     std::vector<uint32_t> sorted = a.weights;
     std::sort(sorted.begin(), sorted.end());
