@@ -19,7 +19,10 @@ constexpr std::string_view header = "machine,name";
 std::string shown(std::string_view text)
 {
     constexpr size_t most = 40;
-    return "\"" + printable(text.substr(0, most)) + (text.size() > most ? "...\"" : "\"");
+    std::string quoted(1, '"');
+    quoted += printable(text.substr(0, most));
+    quoted += text.size() > most ? "...\"" : "\"";
+    return quoted;
 }
 
 // Reads MAP a line at a time; line counts from 1.

@@ -40,7 +40,7 @@ weight_pool make_pool(const std::vector<uint32_t>& kept)
     std::iota(order.begin(), order.end(), 0u);
     uint64_t state = 0x5354414747455221u;
     for (size_t i = n - 1; i > 0; --i)
-        std::swap(order[i], order[next_random(state) % (i + 1)]);
+        std::swap(order[i], order[static_cast<size_t>(next_random(state) % (i + 1))]);
     p.rank.assign(n, 0);
     for (size_t i = 0; i < n; ++i)
         p.rank[order[i]] = static_cast<uint32_t>(i);

@@ -64,9 +64,9 @@ peak_figures plainly(const std::vector<uint32_t>& weights, const std::vector<mix
         uint32_t peak = 0;
         for (const uint32_t w : weights)
             peak = std::max(peak, ++wake[pick_delay(first_draw(draw_seed(w, m.mix)), lower, upper)]);
-        all.insert(all.end(), m.occurrences, peak);
+        all.insert(all.end(), static_cast<size_t>(m.occurrences), peak);
         if (m.mix != 0)
-            usual.insert(usual.end(), m.occurrences, peak);
+            usual.insert(usual.end(), static_cast<size_t>(m.occurrences), peak);
         f.mix_zero_seconds += m.mix == 0 ? m.occurrences : 0;
     }
     std::sort(all.begin(), all.end());
