@@ -95,6 +95,23 @@ TEST(ChooseWeights, TheSearchLowersTheRareBadSeconds)
     EXPECT_LT(after.worst_without_mix_zero, before.worst_without_mix_zero);
 }
 
+TEST(ChooseWeights, TheSameWeightsOnEveryPlatform)
+{
+    // A MAP written on Windows must be the one Linux writes: integers only,
+    // and a generator of the program's own.
+    const std::vector<mix_count> mixes = count_start_mixes(1700000000, 3600);
+    const std::vector<uint32_t> chosen = choose_weights(mixes, {30, 90, {1069, 5000}, 200, 3});
+    ASSERT_EQ(chosen.size(), 200u);
+    EXPECT_EQ(std::vector<uint32_t>(chosen.begin(), chosen.begin() + 8),
+              (std::vector<uint32_t>{89, 114, 117, 210, 282, 283, 320, 327}));
+    EXPECT_EQ(chosen[100], 6690u);
+    EXPECT_EQ(chosen.back(), 12694u);
+    uint64_t sum = 0;
+    for (const uint32_t w : chosen)
+        sum += w;
+    EXPECT_EQ(sum, 1295312u);
+}
+
 TEST(ChooseWeights, NothingToSearchGivesTheFirstChoice)
 {
     const std::vector<mix_count> none, only_zero = {{0, 5}};
