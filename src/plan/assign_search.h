@@ -13,8 +13,9 @@ struct assign_goal {
     uint32_t upper = 0;
     std::vector<uint32_t> kept; // weights of the machines that keep their names
     size_t count = 0;           // machines that need a name
-    // How long the search may run, in draws of one weight under one mix per
-    // machine and mix tracked; 0 stops at the first choice.
+    // How long the search may run: at most effort x machines x mixes draws
+    // of one weight under one mix, about as many plans of the whole fleet;
+    // 0 keeps the first choice.
     uint32_t effort = 3;
 };
 
