@@ -67,12 +67,17 @@ int finish_output(bool written)
 int run_assign(const plan_request& request, const fleet& names, const plan_query& query)
 {
     std::vector<map_row> old;
+    bool found = false;
     std::string error;
-    if (!read_map(request.assign_path, old, error))
+    if (!read_map_file(request.assign_path, old, found, error))
+        return fail(found ? request.assign_path + " is not a map of machines and names (" + error +
+                                "); it is left as it is: give another file"
+                          : "cannot read " + request.assign_path + ": " + error);
+    assign_plan plan;
+    if (!plan_assignment(names, old, query, usable_cores(), plan, error))
         return fail(error);
-    const assign_plan plan = plan_assignment(names, old, query, usable_cores());
     const names_source source{request.names_on_standard_input, request.names_path};
-    if (!save_file(request.assign_path, map_text(plan.map.rows), source, error))
+    if (!save_file(request.assign_path, format_map(plan.map.rows), source, error))
         return fail("cannot write " + request.assign_path + ": " + error);
     return finish_output(write_assign_summary(stdout, names, plan, request.assign_path));
 }
