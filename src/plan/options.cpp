@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "number.h"
+#include "possible_delays.h"
 #include "utc_time.h"
 
 #include <CLI/CLI.hpp>
@@ -104,6 +105,21 @@ void warn_of_bound(const char* which, const std::string& text, uint32_t fallback
                                    ", as stagger reads it");
 }
 
+// Past 131076 seconds the draw folds: its highest values wrap back to the
+// lower bound, and the range gives few delays, down to a single one.
+void warn_of_folding(const bounds& range, option_reading& reading)
+{
+    if (!range_folds(range.lower, range.upper))
+        return;
+    const size_t delays = possible_delays(range.lower, range.upper);
+    const std::string outcome =
+        delays == 1 ? "stagger always waits " + std::to_string(pick_delay(0, range.lower, range.upper)) + " s"
+                    : "stagger waits one of only " + std::to_string(delays) + " delays";
+    reading.warnings.push_back("bounds " + std::to_string(range.lower) + ".." + std::to_string(range.upper) +
+                               " span more than " + std::to_string(max_offset) + " s: the draw folds, and " +
+                               outcome);
+}
+
 // The bounds exactly as the command reads them, with a word where it reads a default.
 options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request,
                            option_reading& reading)
@@ -124,6 +140,7 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     request.upper = range.upper;
     warn_of_bound("MIN", texts.min, 10, reading);
     warn_of_bound("MAX", texts.max, 0, reading);
+    warn_of_folding(range, reading);
     return options_outcome::plan;
 }
 

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include "chart.h"
+#include "possible_delays.h"
 #include "printable.h"
 #include "utc_time.h"
 
@@ -119,12 +120,28 @@ void write_clock_mix(FILE* out, const mix_parts& parts)
         std::fprintf(out, "  at this second every name draws the same delay\n");
 }
 
+// A range of more seconds than the draw has values cannot give every second,
+// and one so wide that it folds gives fewer still.
+void write_possible_delays(FILE* out, const fleet_plan& plan)
+{
+    const plan_query& q = plan.query;
+    if (plan.possible_delays >= range_span(q.lower, q.upper))
+        return;
+    if (range_folds(q.lower, q.upper))
+        std::fprintf(out, "  possible delays:   %zu: wider than %u seconds, the range folds\n",
+                     plan.possible_delays, max_offset);
+    else
+        std::fprintf(out, "  possible delays:   %zu, as a draw has %u values\n", plan.possible_delays,
+                     draw_max + 1);
+}
+
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     const plan_query& q = plan.query;
     write_names_read(out, names, plan);
     std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
                  static_cast<unsigned long long>(range_span(q.lower, q.upper)));
+    write_possible_delays(out, plan);
     if (start_count(q) > 1) {
         std::fprintf(out, "start seconds:       %lld, from %s\n", static_cast<long long>(start_count(q)),
                      format_time(q.start).c_str());

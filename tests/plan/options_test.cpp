@@ -117,6 +117,23 @@ TEST(Options, BoundsAsTheCommandReadsThem)
          "stagger-plan: MIN '30s' reads as 30, as stagger reads it\n"
          "stagger-plan: MAX '1.5m' reads as 1, as stagger reads it\n"},
         {{"4294967297 ", "90"}, 1, 90, "stagger-plan: MIN '4294967297 ' reads as 1, as stagger reads it\n"},
+        // Ranges so wide that the draw folds.
+        {{"0", "131075"}, 0, 131075, ""},
+        {{"0", "131076"},
+         0,
+         131076,
+         "stagger-plan: bounds 0..131076 span more than 131076 s: the draw folds, and stagger waits one of "
+         "only 32767 delays\n"},
+        {{"0", "2147483648"},
+         0,
+         2147483648u,
+         "stagger-plan: bounds 0..2147483648 span more than 131076 s: the draw folds, and stagger waits one "
+         "of only 3 delays\n"},
+        {{"4294967295", "0"},
+         0,
+         4294967295u,
+         "stagger-plan: bounds 0..4294967295 span more than 131076 s: the draw folds, and stagger always "
+         "waits 0 s\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);

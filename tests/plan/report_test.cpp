@@ -340,6 +340,32 @@ TEST(Summary, NoBreakSpacesAreCountedWhereTheDrawWeighsThem)
     EXPECT_EQ(linux.weights[0], 1069u);
 }
 
+TEST(Summary, SaysWhenARangeCannotGiveEverySecond)
+{
+    const fleet f = fleet_of({"WS-0042", "A"});
+    const struct {
+        uint32_t lower, upper;
+        const char* lines;
+    } cases[] = {
+        {30, 90, "bounds:              30..90 s (61 seconds)\n"},
+        {0, 32767, "bounds:              0..32767 s (32768 seconds)\n"},
+        {0, 40000,
+         "bounds:              0..40000 s (40001 seconds)\n"
+         "  possible delays:   32768, as a draw has 32768 values\n"},
+        {0, 2147483648u,
+         "bounds:              0..2147483648 s (2147483649 seconds)\n"
+         "  possible delays:   3: wider than 131076 seconds, the range folds\n"},
+        {0, 4294967295u,
+         "bounds:              0..4294967295 s (4294967296 seconds)\n"
+         "  possible delays:   1: wider than 131076 seconds, the range folds\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = text_of(
+            [&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, c.upper, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "bounds:", "start second:"), c.lines);
+    }
+}
+
 TEST(Summary, EveryLineFitsEightyColumns)
 {
     // A fleet of host names in lower case, the size of a real one.
