@@ -5,6 +5,7 @@
 #include "options.h"
 #include "plan.h"
 #include "platform.h"
+#include "printable.h"
 #include "ranges.h"
 #include "report.h"
 #include "save_file.h"
@@ -19,9 +20,16 @@
 
 namespace {
 
+// Messages name paths and option values as given: their control bytes reach
+// the terminal as text.
+void say(const std::string& message)
+{
+    std::fprintf(stderr, "stagger-plan: %s\n", printable(message).c_str());
+}
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "stagger-plan: %s\n", message.c_str());
+    say(message);
     return 2;
 }
 
@@ -69,7 +77,7 @@ int run(int argc, char** argv)
     plan_request request;
     const option_reading options = read_options(argc, argv, request);
     for (const std::string& warning : options.warnings)
-        std::fprintf(stderr, "stagger-plan: %s\n", warning.c_str());
+        say(warning);
     if (options.outcome == options_outcome::stop_error)
         return fail(options.error);
     if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too

@@ -530,6 +530,24 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --this-machine plans this machine alone; drop NAMES-FILE\n"},
         {{"30", "90"}, "", "stagger-plan: no names to plan\n"},
         {{"30", "90"}, "\n  \n\r\n", "stagger-plan: no names to plan\n"},
+        // Paths and option values as text, whatever control bytes they hold.
+        {{"30", "90", "/nonexistent/\x1b]0;owned\x07.txt"},
+         "",
+         "stagger-plan: cannot read /nonexistent/\\x1B]0;owned\\x07.txt: No such file or directory\n"},
+        {{"30", "90", "--at",
+          "\xC2\x9B"
+          "2J"},
+         "A\n",
+         "stagger-plan: --at '\\xC2\\x9B2J' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
+        {{"30", "90", "--names", "\x1b[2J"},
+         "A\n",
+         "stagger-plan: --names '\\x1B[2J' is not one of argument, linux, windows\n"},
+        {{"30", "90", "--\x1b[2J"},
+         "",
+         "stagger-plan: The following argument was not expected: --\\x1B[2J (see --help)\n"},
+        {{"30", "90", "--svg", "/nonexistent/\x1b[2J.svg"},
+         "A\n",
+         "stagger-plan: cannot write /nonexistent/\\x1B[2J.svg: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const outcome o = plan(c.args, c.input);
@@ -586,6 +604,10 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
     const outcome escaped = plan({"30", "90", "--at", "1700000000"}, "\x1b\n\x7f\nA\n");
     EXPECT_NE(escaped.output.find("\n  \\x1B, \\x7F, A\n"), std::string::npos) << escaped.output;
     EXPECT_EQ(escaped.output.find_first_of("\x1b\x7f"), std::string::npos);
+    // So do C1 controls (U+009B is ESC [ to many terminals), here names that share a weight.
+    const outcome c1 = plan({"30", "90", "--at", "1700000000"}, "\xC2\x9B\n\xC2\x9B\n");
+    EXPECT_NE(c1.output.find(" names: \\xC2\\x9B, \\xC2\\x9B\n"), std::string::npos) << c1.output;
+    EXPECT_EQ(c1.output.find("\xC2\x9B"), std::string::npos);
     // A zero byte is never part of a names list.
     const outcome zero =
         plan({"30", "90", "--csv", "--at", "1700000000"}, list + std::string("zero\0byte\n", 10));
