@@ -1,8 +1,8 @@
 #include "options.h"
 
+#include "bound_warnings.h"
 #include "command.h"
 #include "number.h"
-#include "possible_delays.h"
 #include "utc_time.h"
 
 #include <CLI/CLI.hpp>
@@ -92,34 +92,6 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
     return options_outcome::plan;
 }
 
-// A word where the command reads a bound as its default, or from its leading
-// digits alone: 1,800 or 1e3 is 1 to it.
-void warn_of_bound(const char* which, const std::string& text, uint32_t fallback, option_reading& reading)
-{
-    const std::string bound = std::string(which) + " '" + text + "'";
-    if (!reads_as_number(text.c_str()))
-        reading.warnings.push_back(bound + " is not a number; stagger reads it as " +
-                                   std::to_string(fallback));
-    else if (text.find_first_not_of("0123456789") != std::string::npos)
-        reading.warnings.push_back(bound + " reads as " + std::to_string(read_bound(text.c_str(), fallback)) +
-                                   ", as stagger reads it");
-}
-
-// Past 131076 seconds the draw folds: its highest values wrap back to the
-// lower bound, and the range gives few delays, down to a single one.
-void warn_of_folding(const bounds& range, option_reading& reading)
-{
-    if (!range_folds(range.lower, range.upper))
-        return;
-    const size_t delays = possible_delays(range.lower, range.upper);
-    const std::string outcome =
-        delays == 1 ? "stagger always waits " + std::to_string(pick_delay(0, range.lower, range.upper)) + " s"
-                    : "stagger waits one of only " + std::to_string(delays) + " delays";
-    reading.warnings.push_back("bounds " + std::to_string(range.lower) + ".." + std::to_string(range.upper) +
-                               " span more than " + std::to_string(max_offset) + " s: the draw folds, and " +
-                               outcome);
-}
-
 // The bounds exactly as the command reads them, with a word where it reads a default.
 options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request,
                            option_reading& reading)
@@ -138,9 +110,8 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
-    warn_of_bound("MIN", texts.min, 10, reading);
-    warn_of_bound("MAX", texts.max, 0, reading);
-    warn_of_folding(range, reading);
+    for (std::string& warning : bound_warnings(texts.min, texts.max))
+        reading.warnings.push_back(std::move(warning));
     return options_outcome::plan;
 }
 
