@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "arguments.h"
 #include "bound_warnings.h"
 #include "command.h"
 #include "number.h"
@@ -196,7 +197,8 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
     option_texts texts;
     describe(app, texts, request);
     try {
-        app.parse(argc, argv);
+        const std::vector<const char*> args = empty_values_apart(argc, argv);
+        app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::CallForHelp& e) {
         reading.outcome = help_or_version(app, e, reading);
         return reading;

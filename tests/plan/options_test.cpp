@@ -56,6 +56,8 @@ TEST(Options, RequestFromTheCommandLine)
          "",
          "stagger-plan: MIN 'abc' is not a number; stagger reads it as 10\n"
          "stagger-plan: MAX '-5' is not a number; stagger reads it as 0\n"},
+        {{"30", "90", "--at=5", "--window=60"}, 30, 90, 5, 60, "", ""},
+        {{"30", "90", "--at", "5", "--", "--window="}, 30, 90, 5, 1, "--window=", ""}, // a file's name
         {{"15s", "4294967296", "--at", "5", "--window", "31536000"},
          0,
          15,
@@ -181,6 +183,13 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "out for "
          "now\n"},
         {{"30", "90", "--window", ""}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        // Nothing after the equals sign is an empty value too.
+        {{"30", "90", "--window="}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        {{"30", "90", "--at="},
+         "stagger-plan: --at is empty: give whole seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ, or leave it "
+         "out for now\n"},
+        {{"30", "90", "--svg="}, "stagger-plan: --svg is empty: give the chart's file name\n"},
+        {{"30", "90", "--max-load="}, "stagger-plan: --max-load is empty: give a number of machines\n"},
         {{"30", "90", ""}, "stagger-plan: NAMES-FILE is empty: give a file, or - for standard input\n"},
         {{"30", "90", "--names", ""}, "stagger-plan: --names is empty: give argument, linux or windows\n"},
         {{"30", "90", "--column", ""},
