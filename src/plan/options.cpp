@@ -116,13 +116,18 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     return options_outcome::plan;
 }
 
+std::string at_problem(const std::string& at)
+{
+    const std::string problem = time_problem(at);
+    return problem.empty() ? "is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ" : problem;
+}
+
 options_outcome read_start(const option_texts& texts, plan_request& request, option_reading& reading)
 {
     if (texts.at.empty())
         request.start = static_cast<int64_t>(std::time(nullptr));
     else if (!parse_time(texts.at, request.start))
-        return fail(reading,
-                    "--at '" + texts.at + "' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ");
+        return fail(reading, "--at '" + texts.at + "' " + at_problem(texts.at));
     if (texts.window.empty())
         return options_outcome::plan;
     uint64_t window = 0;

@@ -513,8 +513,11 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --at 'yesterday' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
         {{"30", "90", "--at", "2023-02-29T00:00:00Z"},
          "A\n",
-         "stagger-plan: --at '2023-02-29T00:00:00Z' is neither whole seconds since 1970 nor "
-         "YYYY-MM-DDTHH:MM:SSZ\n"},
+         "stagger-plan: --at '2023-02-29T00:00:00Z' names no day: 2023-02 has 28 days\n"},
+        {{"30", "90", "--at", "2016-12-31T23:59:60Z"},
+         "A\n",
+         "stagger-plan: --at '2016-12-31T23:59:60Z' is a leap second, which seconds since 1970 do not count: "
+         "give the second before or after it\n"},
         {{"30", "90", "--window", "1h"},
          "A\n",
          "stagger-plan: --window '1h' is not a whole number of seconds\n"},
