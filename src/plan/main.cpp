@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace {
@@ -72,17 +73,8 @@ int finish_output(bool written)
     return 0;
 }
 
-int run(int argc, char** argv)
+int plan_names(const plan_request& request, fleet& names)
 {
-    plan_request request;
-    const option_reading options = read_options(argc, argv, request);
-    for (const std::string& warning : options.warnings)
-        say(warning);
-    if (options.outcome == options_outcome::stop_error)
-        return fail(options.error);
-    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
-        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
-    fleet names;
     std::string error;
     if (!read_names(request, names, error))
         return fail(error);
@@ -100,6 +92,27 @@ int run(int argc, char** argv)
     return finish_output(write_report(request, names, plan));
 }
 
+int run(int argc, char** argv)
+{
+    plan_request request;
+    const option_reading options = read_options(argc, argv, request);
+    for (const std::string& warning : options.warnings)
+        say(warning);
+    if (options.outcome == options_outcome::stop_error)
+        return fail(options.error);
+    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
+        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
+    // Out of memory, the names read so far tell how far it got.
+    fleet names;
+    try {
+        return plan_names(request, names);
+    } catch (const std::bad_alloc&) {
+        const size_t read = names.names.size();
+        return fail("out of memory after " + std::to_string(read) + (read == 1 ? " name" : " names") +
+                    ": plan the list in parts, or on a machine with more memory");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,7 +120,7 @@ int main(int argc, char** argv)
     read_standard_input_as_bytes();
     try {
         return run(argc, argv);
-    } catch (const std::exception& e) { // out of memory, most likely
+    } catch (const std::exception& e) {
         return fail(e.what());
     }
 }

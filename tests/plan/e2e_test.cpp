@@ -776,6 +776,41 @@ TEST(PlanInput, ALongLineTakesNoMoreMemoryThanAShortOne)
     fs::remove_all(dir);
 }
 
+TEST(PlanInput, OutOfMemorySaysHowManyNamesWereRead)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    const fs::path dir = scratch_dir();
+    const fs::path names = dir / "sixteen-million.txt";
+    {
+        std::ofstream out(names, std::ios::binary);
+        const std::string block(2 << 20, 'a');
+        std::string lines;
+        for (size_t i = 0; i < block.size(); i += 2)
+            lines += "a\n";
+        for (int i = 0; i < 16; ++i)
+            out << lines;
+    }
+    // 64 MB of address space, where the names alone take 256 MB.
+    const outcome o =
+        run(plan_path(), {"stagger-plan", "30", "90", "--at", "0", names.string()}, output::pipe, {}, [] {
+            const rlimit small{64 << 20, 64 << 20};
+            setrlimit(RLIMIT_AS, &small);
+        });
+    EXPECT_EQ(exit_status(o), 2) << o.errors;
+    const std::string head = "stagger-plan: out of memory after ";
+    const std::string tail = " names: plan the list in parts, or on a machine with more memory\n";
+    ASSERT_EQ(o.errors.rfind(head, 0), 0u) << o.errors;
+    ASSERT_GT(o.errors.size(), head.size() + tail.size());
+    EXPECT_EQ(o.errors.substr(o.errors.size() - tail.size()), tail);
+    const long read = std::stol(o.errors.substr(head.size()));
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 16L << 20);
+    EXPECT_EQ(o.output, "");
+    fs::remove_all(dir);
+}
+
 TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
 {
     std::string fleet;
