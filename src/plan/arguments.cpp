@@ -1,27 +1,35 @@
 #include "arguments.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <string_view>
 
-std::vector<const char*> empty_values_apart(int argc, const char* const* argv)
+std::vector<std::string> options_with_values(const CLI::App& app)
 {
-    static const char* const with_values[] = {"--at",     "--window",   "--names",
-                                              "--column", "--max-load", "--svg"};
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+        if (option->get_expected_min() > 0)
+            for (const std::string& name : option->get_lnames())
+                names.push_back("--" + name);
+    return names;
+}
+
+std::vector<const char*> empty_values_apart(int argc, const char* const* argv,
+                                            const std::vector<std::string>& with_values)
+{
     std::vector<const char*> args;
     bool options_ended = false;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         options_ended = options_ended || arg == "--";
-        const auto* option = std::find_if(std::begin(with_values), std::end(with_values), [&](const char* o) {
-            return !options_ended && arg.size() == std::strlen(o) + 1 && arg.starts_with(o) &&
-                   arg.back() == '=';
+        const auto option = std::find_if(with_values.begin(), with_values.end(), [&](const std::string& o) {
+            return !options_ended && arg.size() == o.size() + 1 && arg.starts_with(o) && arg.back() == '=';
         });
-        if (option == std::end(with_values)) {
+        if (option == with_values.end()) {
             args.push_back(argv[i]);
         } else {
-            args.push_back(*option);
+            args.push_back(option->c_str());
             args.push_back("");
         }
     }

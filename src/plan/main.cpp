@@ -1,4 +1,5 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
+#include "assign.h"
 #include "chart.h"
 #include "cores.h"
 #include "fleet.h"
@@ -11,8 +12,9 @@
 #include "save_file.h"
 #include "standard_input.h"
 #include "summary.h"
+#include "this_machine.h"
+#include "write_error.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -37,10 +39,7 @@ int fail(const std::string& message)
 bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
     if (request.this_machine) {
-        // Exactly the name the command draws with, even an empty one.
-        char seed_name[seed_name_size] = {};
-        machine_name(seed_name);
-        add_seed_name(names, seed_name);
+        add_this_machine(names, machine_name, stderr);
         return true;
     }
     if (request.names_on_standard_input && standard_input_is_terminal()) {
@@ -53,13 +52,13 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
 
 plan_query query_of(const plan_request& request)
 {
-    return {request.lower, request.upper, request.start, plans_a_window(request) ? request.window : 1, 1};
+    return {request.lower, request.upper, request.start, request.window, request.every};
 }
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
 {
     if (request.this_machine)
-        return write_this_machine(stdout, names, plan, request.window, request.csv);
+        return write_this_machine(stdout, names, plan, request.csv);
     if (request.csv)
         return write_csv(stdout, names, plan);
     return write_summary(stdout, names, plan);
@@ -69,8 +68,22 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
 int finish_output(bool written)
 {
     if (!written || std::fflush(stdout) != 0)
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        return fail(std::string("cannot write standard output: ") + std::strerror(write_error()));
     return 0;
+}
+
+// --assign: the map is read, planned against the fleet as it is, then written.
+int run_assign(const plan_request& request, const fleet& names, const plan_query& query)
+{
+    std::vector<map_row> old;
+    std::string error;
+    if (!read_map(request.assign_path, old, error))
+        return fail(error);
+    const assign_plan plan = plan_assignment(names, old, query, usable_cores());
+    const names_source source{request.names_on_standard_input, request.names_path};
+    if (!save_file(request.assign_path, map_text(plan.map.rows), source, error))
+        return fail("cannot write " + request.assign_path + ": " + error);
+    return finish_output(write_assign_summary(stdout, names, plan, request.assign_path));
 }
 
 int plan_names(const plan_request& request, fleet& names)
@@ -79,13 +92,15 @@ int plan_names(const plan_request& request, fleet& names)
     if (!read_names(request, names, error))
         return fail(error);
     const plan_query query = query_of(request);
+    if (!request.assign_path.empty())
+        return run_assign(request, names, query);
     if (request.max_load > 0) {
         const range_table table =
             plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());
         return finish_output(write_range_table(stdout, table, request.csv));
     }
-    const fleet_plan plan =
-        plan_fleet(names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points});
+    const fleet_plan plan = plan_fleet(
+        names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points, !request.this_machine});
     const names_source source{request.names_on_standard_input, request.names_path};
     if (!request.svg_path.empty() && !save_file(request.svg_path, plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);

@@ -52,7 +52,8 @@ void write_empty_names(FILE* out, size_t empty, uint32_t delay)
                      empty == 1 ? "machine" : "machines", empty == 1 ? "it wakes" : "all wake", delay);
 }
 
-void write_names_read(FILE* out, const fleet& names, const fleet_plan& plan)
+// zero_delay: the delay of a name that weighs 0, as the empty NAME does.
+void write_names_read(FILE* out, const fleet& names, uint32_t zero_delay)
 {
     const name_counts& counts = names.counts;
     std::fprintf(out, "names planned:       %zu\n", names.names.size());
@@ -87,7 +88,7 @@ void write_names_read(FILE* out, const fleet& names, const fleet_plan& plan)
     if (!names.csv && counts.quotes_or_commas > 0)
         std::fprintf(out, "hint: %zu %s quotes or commas; for a CSV export, give --column\n",
                      counts.quotes_or_commas, plural(counts.quotes_or_commas, "line holds", "lines hold"));
-    write_empty_names(out, counts.empty_names, plan.zero_weight_delay);
+    write_empty_names(out, counts.empty_names, zero_delay);
 }
 
 void write_clock_mix(FILE* out, const mix_parts& parts)
@@ -116,12 +117,16 @@ void write_possible_delays(FILE* out, const fleet_plan& plan)
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     const plan_query& q = plan.query;
-    write_names_read(out, names, plan);
+    write_names_read(out, names, plan.zero_weight_delay);
     const uint64_t span = range_span(q.lower, q.upper);
     std::fprintf(out, "bounds:              %u..%u s (%llu %s)\n", q.lower, q.upper,
                  static_cast<unsigned long long>(span), plural(span, "second", "seconds"));
     write_possible_delays(out, plan);
-    if (start_count(q) > 1) {
+    if (q.step > 1) {
+        std::fprintf(out, "start seconds:       %lld, from %s, every %lld s\n",
+                     static_cast<long long>(start_count(q)), format_time(q.start).c_str(),
+                     static_cast<long long>(q.step));
+    } else if (start_count(q) > 1) {
         std::fprintf(out, "start seconds:       %lld, from %s\n", static_cast<long long>(start_count(q)),
                      format_time(q.start).c_str());
     } else {
@@ -184,8 +189,10 @@ void write_mix_zero_starts(FILE* out, const std::vector<int64_t>& starts)
                      starts.size() - listed);
 }
 
-void write_window_load(FILE* out, const window_plan& window, uint64_t ideal)
+void write_window_load(FILE* out, const fleet_plan& plan)
 {
+    const window_plan& window = plan.window;
+    const uint64_t ideal = plan.ideal;
     write_mix_zero_starts(out, window.mix_zero_starts);
     std::fprintf(out, "peak load:           median %u, worst %u %s in one second (ideal %llu)\n",
                  window.all.median, window.all.worst, plural(window.all.worst, "machine", "machines"),
@@ -194,14 +201,18 @@ void write_window_load(FILE* out, const window_plan& window, uint64_t ideal)
     if (!window.mix_zero_starts.empty() && usual.seconds > 0)
         std::fprintf(out, "  without mix 0:     median %u, worst %u, at %s\n", usual.median, usual.worst,
                      format_time(usual.worst_start).c_str());
-    std::fprintf(out, "worst start second:  %s (%lld)\n", format_time(window.all.worst_start).c_str(),
+    const std::string worst = format_time(window.all.worst_start);
+    std::fprintf(out, "worst start second:  %s (%lld)\n", worst.c_str(),
                  static_cast<long long>(window.all.worst_start));
+    // A job started at a fixed time: the day it does worst.
+    if (plan.query.step > 1)
+        std::fprintf(out, "worst day:           %s\n", worst.substr(0, worst.find('T')).c_str());
 }
 
 void write_load(FILE* out, const fleet_plan& plan)
 {
     if (start_count(plan.query) > 1) {
-        write_window_load(out, plan.window, plan.ideal);
+        write_window_load(out, plan);
         std::fprintf(out, "distinct delays:     %zu at the worst start second\n", plan.distinct_delays);
         std::fprintf(out, "wake-ups by delay at the worst start second:\n");
     } else {
@@ -221,5 +232,37 @@ bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan)
     write_fleet_counts(out, names, plan);
     write_weights(out, plan);
     write_load(out, plan);
+    return std::ferror(out) == 0;
+}
+
+bool write_assign_summary(FILE* out, const fleet& names, const assign_plan& plan, const std::string& map_path)
+{
+    const plan_query& q = plan.query;
+    const assignment& map = plan.map;
+    write_names_read(out, names, delay_for_mix(0, 0, q.lower, q.upper));
+    const uint64_t span = range_span(q.lower, q.upper);
+    std::fprintf(out, "bounds:              %u..%u s (%llu %s)\n", q.lower, q.upper,
+                 static_cast<unsigned long long>(span), plural(span, "second", "seconds"));
+    std::fprintf(out, "start seconds:       %lld, from %s%s\n", static_cast<long long>(start_count(q)),
+                 format_time(q.start).c_str(),
+                 q.step > 1 ? (", every " + std::to_string(q.step) + " s").c_str() : "");
+    std::fprintf(out, "map written:         %s\n", printable(map_path).c_str());
+    std::fprintf(out, "  machines:          %zu: %zu kept their NAME, %zu new, %zu dropped\n",
+                 map.rows.size(), map.kept, map.added, map.dropped);
+    const peak_stats &a = plan.before.all, &b = plan.after.all;
+    std::fprintf(out, "peak load            as it is   with the map   (ideal %llu)\n",
+                 static_cast<unsigned long long>(ideal_load(map.rows.size(), q.lower, q.upper)));
+    std::fprintf(out, "  distinct weights:  %8zu   %12zu\n", plan.weights_before, plan.weights_after);
+    std::fprintf(out, "  median:            %8u   %12u\n", a.median, b.median);
+    std::fprintf(out, "  99th percentile:   %8u   %12u\n", a.p99, b.p99);
+    std::fprintf(out, "  99.9th percentile: %8u   %12u\n", a.p999, b.p999);
+    std::fprintf(out, "  worst:             %8u   %12u\n", a.worst, b.worst);
+    if (!plan.before.mix_zero_starts.empty()) {
+        std::fprintf(out, "  worst, mix 0 aside:%8u   %12u\n", plan.before.without_mix_zero.worst,
+                     plan.after.without_mix_zero.worst);
+        std::fprintf(out,
+                     "mix-0 seconds:       %zu: every NAME draws the same delay then; no map changes that\n",
+                     plan.before.mix_zero_starts.size());
+    }
     return std::ferror(out) == 0;
 }

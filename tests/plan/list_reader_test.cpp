@@ -145,24 +145,24 @@ TEST(ListReading, EveryKindOfLineEnd)
     const struct {
         const char* what;
         std::string bytes;
-        list_layout layout;
+        bool csv; // a CSV export, its names in the column Name
         std::vector<std::string> names;
         size_t blank;
     } cases[] = {
-        {"carriage returns alone", "WS-1\rWS-2\r", {}, {"WS-1", "WS-2"}, 0},
-        {"the last one without", "WS-1\rWS-2", {}, {"WS-1", "WS-2"}, 0},
-        {"a blank line between", "WS-1\r\rWS-2\r", {}, {"WS-1", "WS-2"}, 1},
-        {"a blank line at the end", "WS-1\r\r", {}, {"WS-1"}, 1},
-        {"CR CR LF is one line end", "WS-1\r\r\nWS-2\r\r\n", {}, {"WS-1", "WS-2"}, 0},
-        {"CR CR CR LF is two", "WS-1\r\r\r\nWS-2", {}, {"WS-1", "WS-2"}, 1},
-        {"all kinds in one list", "A1\nB1\r\nC1\rD1\r\r\nE1", {}, {"A1", "B1", "C1", "D1", "E1"}, 0},
-        {"a byte-order mark after a carriage return", "WS-1\r\xEF\xBB\xBFWS-2\r", {}, {"WS-1", "WS-2"}, 0},
-        {"a CSV export from Excel for Mac", "Name,Os\rWS-1,Mac\rWS-2,Mac\r", csv, {"WS-1", "WS-2"}, 0},
-        {"a CSV export copied in text mode", "Name\r\r\nWS-1\r\r\nWS-2\r\r\n", csv, {"WS-1", "WS-2"}, 0},
-        {"a quoted field's line breaks", "Name\r\"a\rb\"\r\"c\r\r\nd\"\r", csv, {"a\nb", "c\nd"}, 0},
+        {"carriage returns alone", "WS-1\rWS-2\r", false, {"WS-1", "WS-2"}, 0},
+        {"the last one without", "WS-1\rWS-2", false, {"WS-1", "WS-2"}, 0},
+        {"a blank line between", "WS-1\r\rWS-2\r", false, {"WS-1", "WS-2"}, 1},
+        {"a blank line at the end", "WS-1\r\r", false, {"WS-1"}, 1},
+        {"CR CR LF is one line end", "WS-1\r\r\nWS-2\r\r\n", false, {"WS-1", "WS-2"}, 0},
+        {"CR CR CR LF is two", "WS-1\r\r\r\nWS-2", false, {"WS-1", "WS-2"}, 1},
+        {"all kinds in one list", "A1\nB1\r\nC1\rD1\r\r\nE1", false, {"A1", "B1", "C1", "D1", "E1"}, 0},
+        {"a byte-order mark after a carriage return", "WS-1\r\xEF\xBB\xBFWS-2\r", false, {"WS-1", "WS-2"}, 0},
+        {"a CSV export from Excel for Mac", "Name,Os\rWS-1,Mac\rWS-2,Mac\r", true, {"WS-1", "WS-2"}, 0},
+        {"a CSV export copied in text mode", "Name\r\r\nWS-1\r\r\nWS-2\r\r\n", true, {"WS-1", "WS-2"}, 0},
+        {"a quoted field's line breaks", "Name\r\"a\rb\"\r\"c\r\r\nd\"\r", true, {"a\nb", "c\nd"}, 0},
     };
     for (const auto& c : cases) {
-        const reading r = read_list(c.bytes, c.layout);
+        const reading r = read_list(c.bytes, c.csv ? csv : list_layout{});
         ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
         EXPECT_EQ(r.names, c.names) << c.what;
         EXPECT_EQ(r.counts.blank, c.blank) << c.what;

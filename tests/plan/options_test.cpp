@@ -96,6 +96,34 @@ TEST(Options, HelpAndVersionStopWithoutError)
     }
 }
 
+TEST(Options, SlashesAreFileNamesAndSlashQuestionMarkIsHelp)
+{
+    // Whatever the platform: a Windows-style option would take these names
+    // for options, and --csv for /csv.
+    for (const char* path : {"/dir/names.txt", "//server/share/names.txt", "/csv", "/h", "/?/names.txt"}) {
+        const parsed p = parse({"30", "90", path});
+        ASSERT_EQ(p.outcome, options_outcome::plan) << path << ": " << p.err;
+        EXPECT_EQ(p.request.names_path, path);
+        EXPECT_FALSE(p.request.csv) << path;
+        EXPECT_EQ(p.out, "") << path;
+    }
+    const std::string help = parse({"--help"}).out;
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"/?"},
+                                                 {"30", "90", "/?"},
+                                                 {"30", "/?", "90", "names.txt"},
+                                                 {"30", "90", "--svg", "/?"}}) {
+        const parsed p = parse(args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_ok) << args.size();
+        EXPECT_EQ(p.out, help) << args.size();
+        EXPECT_EQ(p.err, "") << args.size();
+    }
+    EXPECT_NE(help.find("/?"), std::string::npos) << help;
+    // After --, every argument is a name, this one too.
+    const parsed named = parse({"30", "90", "--", "/?"});
+    ASSERT_EQ(named.outcome, options_outcome::plan) << named.err;
+    EXPECT_EQ(named.request.names_path, "/?");
+}
+
 TEST(Options, BoundsAsTheCommandReadsThem)
 {
     const struct {
@@ -163,6 +191,13 @@ TEST(Options, NewOptionsIntoTheRequest)
     EXPECT_EQ(load.request.window, 86400);
     EXPECT_EQ(parse({"30", "90", "--max-load", "20", "--window", "600"}).request.window, 600);
     EXPECT_EQ(parse({"30", "90", "--window", "0000000000060"}).request.window, 60);
+    // A daily job over a year; a table of ranges for an hourly one over the default day.
+    const parsed daily = parse({"30", "90", "--window", "31536000", "--every", "86400", "--csv"});
+    ASSERT_EQ(daily.outcome, options_outcome::plan) << daily.err;
+    EXPECT_EQ(daily.request.every, 86400);
+    EXPECT_EQ(daily.request.window, 31536000);
+    EXPECT_EQ(parse({"30", "90", "--max-load", "5", "--every", "3600"}).request.every, 3600);
+    EXPECT_EQ(parse({"30", "90"}).request.every, 1);
 }
 
 TEST(Options, MistakesAreRefusedWithAReason)
@@ -190,6 +225,9 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "out for now\n"},
         {{"30", "90", "--svg="}, "stagger-plan: --svg is empty: give the chart's file name\n"},
         {{"30", "90", "--max-load="}, "stagger-plan: --max-load is empty: give a number of machines\n"},
+        {{"30", "90", "--every="},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--assign="}, "stagger-plan: --assign is empty: give the map's file name\n"},
         {{"30", "90", ""}, "stagger-plan: NAMES-FILE is empty: give a file, or - for standard input\n"},
         {{"30", "90", "--names", ""}, "stagger-plan: --names is empty: give argument, linux or windows\n"},
         {{"30", "90", "--column", ""},
@@ -203,6 +241,16 @@ TEST(Options, MistakesAreRefusedWithAReason)
              "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + fleet + "\n"},
         {{"30", "90", "--window", "31536001"},
          "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--every", ""},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--window", "86400", "--every", "0"},
+         "stagger-plan: --every '0' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "86400", "--every", "1h"},
+         "stagger-plan: --every '1h' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "3600", "--every", "86400"},
+         "stagger-plan: --every 86400 is longer than the window (3600 seconds): give --window too\n"},
+        {{"30", "90", "--every", "60"},
+         "stagger-plan: --every 60 is longer than the window (1 second): give --window too\n"},
         {{"30", "90", "--window", "99999999999999999999999"},
          "stagger-plan: --window 99999999999999999999999 is over one year (31536000 seconds)\n"},
         {{"30", "90", "--window", "1h"}, "stagger-plan: --window '1h' is not a whole number of seconds\n"},

@@ -1,6 +1,7 @@
 #include "name_list.h"
 #include "report.h"
 #include "summary.h"
+#include "utc_time.h"
 
 #include "fleet_of.h"
 #include "scratch_file.h"
@@ -159,16 +160,31 @@ TEST(ThisMachine, CsvHeaderAndARowPerStartSecond)
 {
     fleet f;
     add_seed_name(f, "WS-0042");
-    const fleet_plan plan = plan_of(f, 30, 90, 1700000000, 1);
-    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, plan, 3, true); }),
+    EXPECT_EQ(text_of([&](FILE* out) {
+                  return write_this_machine(out, f, plan_of(f, 30, 90, 1700000000, 3), true);
+              }),
               "start,name,weight,delay\n"
               "2023-11-14T22:13:20Z,WS-0042,1069,38\n"
               "2023-11-14T22:13:21Z,WS-0042,1069,31\n"
               "2023-11-14T22:13:22Z,WS-0042,1069,86\n");
-    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, plan, 2, false); }),
+    EXPECT_EQ(text_of([&](FILE* out) {
+                  return write_this_machine(out, f, plan_of(f, 30, 90, 1700000000, 2), false);
+              }),
               "this machine: \"WS-0042\", weight 1069, bounds 30..90\n"
               "  started at 2023-11-14T22:13:20Z (1700000000): sleep.. 38 sec.\n"
               "  started at 2023-11-14T22:13:21Z (1700000001): sleep.. 31 sec.\n");
+    // A job at a fixed time of day: a row for each day.
+    const fleet_plan daily = plan_fleet(f, {30, 90, 1700000000, 3 * 86400, 86400}, {1, 0});
+    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, daily, true); }),
+              "start,name,weight,delay\n"
+              "2023-11-14T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700000000, 30, 90)) +
+                  "\n"
+                  "2023-11-15T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700086400, 30, 90)) +
+                  "\n"
+                  "2023-11-16T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700172800, 30, 90)) + "\n");
 }
 
 TEST(Csv, OneRowPerNameInListOrder)
@@ -176,6 +192,15 @@ TEST(Csv, OneRowPerNameInListOrder)
     const fleet f = fleet_of({"WS-0042", "A", "a,b"});
     EXPECT_EQ(text_of([&](FILE* out) { return write_csv(out, f, plan_of(f, 30, 90, 1700000000, 1)); }),
               "name,weight,delay\nWS-0042,1069,38\nA,0,30\n\"a,b\",240,86\n");
+    // Several start seconds: a row for each name at each.
+    const fleet_plan hourly = plan_fleet(f, {30, 90, 1700000000, 7200, 3600}, {1, 0});
+    std::string rows = "start,name,weight,delay\n";
+    for (const int64_t t : {int64_t{1700000000}, int64_t{1700003600}})
+        for (size_t i = 0; i < f.names.size(); ++i)
+            rows += format_time(t) + "," + (i == 2 ? "\"a,b\"" : std::string(name_text(f.names[i]))) + "," +
+                    std::to_string(static_cast<int32_t>(f.weights[i])) + "," +
+                    std::to_string(delay_at(f.weights[i], t, 30, 90)) + "\n";
+    EXPECT_EQ(text_of([&](FILE* out) { return write_csv(out, f, hourly); }), rows);
 }
 
 // The daily second at which the clock mix is 0: 2026-12-20T05:46:47Z, day
@@ -451,7 +476,7 @@ TEST(Reports, AFailedWriteIsReported)
     } cases[] = {
         {"summary", [&](FILE* out) { return write_summary(out, f, plan); }},
         {"CSV", [&](FILE* out) { return write_csv(out, f, plan); }},
-        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, 3, false); }},
+        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, false); }},
         {"range table", [&](FILE* out) { return write_range_table(out, table, false); }},
         {"range table as CSV", [&](FILE* out) { return write_range_table(out, table, true); }},
     };
