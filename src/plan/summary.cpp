@@ -52,45 +52,6 @@ void write_empty_names(FILE* out, size_t empty, uint32_t delay)
                      empty == 1 ? "machine" : "machines", empty == 1 ? "it wakes" : "all wake", delay);
 }
 
-// zero_delay: the delay of a name that weighs 0, as the empty NAME does.
-void write_names_read(FILE* out, const fleet& names, uint32_t zero_delay)
-{
-    const name_counts& counts = names.counts;
-    std::fprintf(out, "names planned:       %zu\n", names.names.size());
-    std::fprintf(out, "  name model:        %s\n", model_text(names.model));
-    if (names.csv)
-        write_csv_column(out, names.header);
-    if (names.model != name_model::argument)
-        std::fprintf(out, "  cut at a dot:      %zu\n", counts.cut_at_dot);
-    std::fprintf(out, "  cut to 15 bytes:   %zu\n", counts.cut);
-    if (names.csv && names.model == name_model::argument)
-        std::fprintf(out,
-                     counts.empty_names > 0 ? "  empty values:      %zu planned as the empty name\n"
-                                            : "  empty values:      %zu\n",
-                     counts.empty_names);
-    else
-        std::fprintf(out,
-                     names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
-                     counts.blank);
-    std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
-    if (counts.soft_blanks > 0)
-        std::fprintf(out, "  no-break spaces:   %zu %s in U+00A0 or \\v, kept\n", counts.soft_blanks,
-                     counts.soft_blanks == 1 ? "name starts or ends" : "names start or end");
-    if (names.model == name_model::windows_computer)
-        std::fprintf(out, "  bytes 0x80-0xFF:   %zu %s (as given; Windows uses its ANSI code page)\n",
-                     counts.high_bytes, plural(counts.high_bytes, "name", "names"));
-    if (names.model == name_model::argument && counts.dotted_or_lower > 0)
-        std::fprintf(out, "hint: %zu dotted or lower-case %s; plain stagger: --names linux|windows\n",
-                     counts.dotted_or_lower, plural(counts.dotted_or_lower, "name", "names"));
-    if (counts.ip_addresses > 0)
-        std::fprintf(out, "hint: %zu %s in place of host names: list the machines' names\n",
-                     counts.ip_addresses, counts.ip_addresses == 1 ? "IP address" : "IP addresses");
-    if (!names.csv && counts.quotes_or_commas > 0)
-        std::fprintf(out, "hint: %zu %s quotes or commas; for a CSV export, give --column\n",
-                     counts.quotes_or_commas, plural(counts.quotes_or_commas, "line holds", "lines hold"));
-    write_empty_names(out, counts.empty_names, zero_delay);
-}
-
 void write_clock_mix(FILE* out, const mix_parts& parts)
 {
     std::fprintf(out, "clock mix:           %u (day %d XOR second of the day %d)\n", parts.mix, parts.day,
@@ -227,42 +188,48 @@ void write_load(FILE* out, const fleet_plan& plan)
 
 } // namespace
 
+void write_names_read(FILE* out, const fleet& names, uint32_t zero_delay)
+{
+    const name_counts& counts = names.counts;
+    std::fprintf(out, "names planned:       %zu\n", names.names.size());
+    std::fprintf(out, "  name model:        %s\n", model_text(names.model));
+    if (names.csv)
+        write_csv_column(out, names.header);
+    if (names.model != name_model::argument)
+        std::fprintf(out, "  cut at a dot:      %zu\n", counts.cut_at_dot);
+    std::fprintf(out, "  cut to 15 bytes:   %zu\n", counts.cut);
+    if (names.csv && names.model == name_model::argument)
+        std::fprintf(out,
+                     counts.empty_names > 0 ? "  empty values:      %zu planned as the empty name\n"
+                                            : "  empty values:      %zu\n",
+                     counts.empty_names);
+    else
+        std::fprintf(out,
+                     names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
+                     counts.blank);
+    std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
+    if (counts.soft_blanks > 0)
+        std::fprintf(out, "  no-break spaces:   %zu %s in U+00A0 or \\v, kept\n", counts.soft_blanks,
+                     counts.soft_blanks == 1 ? "name starts or ends" : "names start or end");
+    if (names.model == name_model::windows_computer)
+        std::fprintf(out, "  bytes 0x80-0xFF:   %zu %s (as given; Windows uses its ANSI code page)\n",
+                     counts.high_bytes, plural(counts.high_bytes, "name", "names"));
+    if (names.model == name_model::argument && counts.dotted_or_lower > 0)
+        std::fprintf(out, "hint: %zu dotted or lower-case %s; plain stagger: --names linux|windows\n",
+                     counts.dotted_or_lower, plural(counts.dotted_or_lower, "name", "names"));
+    if (counts.ip_addresses > 0)
+        std::fprintf(out, "hint: %zu %s in place of host names: list the machines' names\n",
+                     counts.ip_addresses, counts.ip_addresses == 1 ? "IP address" : "IP addresses");
+    if (!names.csv && counts.quotes_or_commas > 0)
+        std::fprintf(out, "hint: %zu %s quotes or commas; for a CSV export, give --column\n",
+                     counts.quotes_or_commas, plural(counts.quotes_or_commas, "line holds", "lines hold"));
+    write_empty_names(out, counts.empty_names, zero_delay);
+}
+
 bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     write_fleet_counts(out, names, plan);
     write_weights(out, plan);
     write_load(out, plan);
-    return std::ferror(out) == 0;
-}
-
-bool write_assign_summary(FILE* out, const fleet& names, const assign_plan& plan, const std::string& map_path)
-{
-    const plan_query& q = plan.query;
-    const assignment& map = plan.map;
-    write_names_read(out, names, delay_for_mix(0, 0, q.lower, q.upper));
-    const uint64_t span = range_span(q.lower, q.upper);
-    std::fprintf(out, "bounds:              %u..%u s (%llu %s)\n", q.lower, q.upper,
-                 static_cast<unsigned long long>(span), plural(span, "second", "seconds"));
-    std::fprintf(out, "start seconds:       %lld, from %s%s\n", static_cast<long long>(start_count(q)),
-                 format_time(q.start).c_str(),
-                 q.step > 1 ? (", every " + std::to_string(q.step) + " s").c_str() : "");
-    std::fprintf(out, "map written:         %s\n", printable(map_path).c_str());
-    std::fprintf(out, "  machines:          %zu: %zu kept their NAME, %zu new, %zu dropped\n",
-                 map.rows.size(), map.kept, map.added, map.dropped);
-    const peak_stats &a = plan.before.all, &b = plan.after.all;
-    std::fprintf(out, "peak load            as it is   with the map   (ideal %llu)\n",
-                 static_cast<unsigned long long>(ideal_load(map.rows.size(), q.lower, q.upper)));
-    std::fprintf(out, "  distinct weights:  %8zu   %12zu\n", plan.weights_before, plan.weights_after);
-    std::fprintf(out, "  median:            %8u   %12u\n", a.median, b.median);
-    std::fprintf(out, "  99th percentile:   %8u   %12u\n", a.p99, b.p99);
-    std::fprintf(out, "  99.9th percentile: %8u   %12u\n", a.p999, b.p999);
-    std::fprintf(out, "  worst:             %8u   %12u\n", a.worst, b.worst);
-    if (!plan.before.mix_zero_starts.empty()) {
-        std::fprintf(out, "  worst, mix 0 aside:%8u   %12u\n", plan.before.without_mix_zero.worst,
-                     plan.after.without_mix_zero.worst);
-        std::fprintf(out,
-                     "mix-0 seconds:       %zu: every NAME draws the same delay then; no map changes that\n",
-                     plan.before.mix_zero_starts.size());
-    }
     return std::ferror(out) == 0;
 }
