@@ -6,6 +6,7 @@
 #include "options.h"
 #include "plan.h"
 #include "platform.h"
+#include "printable.h"
 #include "ranges.h"
 #include "report.h"
 #include "save_file.h"
@@ -17,13 +18,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace {
 
+// Messages name paths and option values as given: their control bytes reach
+// the terminal as text.
+void say(const std::string& message)
+{
+    std::fprintf(stderr, "stagger-plan: %s\n", printable(message).c_str());
+}
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "stagger-plan: %s\n", message.c_str());
+    say(message);
     return 2;
 }
 
@@ -82,17 +91,8 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
     return finish_output(write_assign_summary(stdout, names, plan, request.assign_path));
 }
 
-int run(int argc, char** argv)
+int plan_names(const plan_request& request, fleet& names)
 {
-    plan_request request;
-    const option_reading options = read_options(argc, argv, request);
-    for (const std::string& warning : options.warnings)
-        std::fprintf(stderr, "stagger-plan: %s\n", warning.c_str());
-    if (options.outcome == options_outcome::stop_error)
-        return fail(options.error);
-    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
-        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
-    fleet names;
     std::string error;
     if (!read_names(request, names, error))
         return fail(error);
@@ -112,6 +112,27 @@ int run(int argc, char** argv)
     return finish_output(write_report(request, names, plan));
 }
 
+int run(int argc, char** argv)
+{
+    plan_request request;
+    const option_reading options = read_options(argc, argv, request);
+    for (const std::string& warning : options.warnings)
+        say(warning);
+    if (options.outcome == options_outcome::stop_error)
+        return fail(options.error);
+    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
+        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
+    // Out of memory, the names read so far tell how far it got.
+    fleet names;
+    try {
+        return plan_names(request, names);
+    } catch (const std::bad_alloc&) {
+        const size_t read = names.names.size();
+        return fail("out of memory after " + std::to_string(read) + (read == 1 ? " name" : " names") +
+                    ": plan the list in parts, or on a machine with more memory");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +140,7 @@ int main(int argc, char** argv)
     read_standard_input_as_bytes();
     try {
         return run(argc, argv);
-    } catch (const std::exception& e) { // out of memory, most likely
+    } catch (const std::exception& e) {
         return fail(e.what());
     }
 }

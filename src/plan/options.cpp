@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "arguments.h"
+#include "bound_warnings.h"
 #include "command.h"
 #include "number.h"
 #include "platform.h"
@@ -116,19 +118,6 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
     return options_outcome::plan;
 }
 
-// A word where the command reads a bound as its default, or from its leading
-// digits alone: 1,800 or 1e3 is 1 to it.
-void warn_of_bound(const char* which, const std::string& text, uint32_t fallback, option_reading& reading)
-{
-    const std::string bound = std::string(which) + " '" + text + "'";
-    if (!reads_as_number(text.c_str()))
-        reading.warnings.push_back(bound + " is not a number; stagger reads it as " +
-                                   std::to_string(fallback));
-    else if (text.find_first_not_of("0123456789") != std::string::npos)
-        reading.warnings.push_back(bound + " reads as " + std::to_string(read_bound(text.c_str(), fallback)) +
-                                   ", as stagger reads it");
-}
-
 // The bounds exactly as the command reads them, with a word where it reads a default.
 options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request,
                            option_reading& reading)
@@ -147,9 +136,15 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
-    warn_of_bound("MIN", texts.min, 10, reading);
-    warn_of_bound("MAX", texts.max, 0, reading);
+    for (std::string& warning : bound_warnings(texts.min, texts.max))
+        reading.warnings.push_back(std::move(warning));
     return options_outcome::plan;
+}
+
+std::string at_problem(const std::string& at)
+{
+    const std::string problem = time_problem(at);
+    return problem.empty() ? "is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ" : problem;
 }
 
 options_outcome read_start(const option_texts& texts, plan_request& request, option_reading& reading)
@@ -157,8 +152,7 @@ options_outcome read_start(const option_texts& texts, plan_request& request, opt
     if (texts.at.empty())
         request.start = calendar_seconds();
     else if (!parse_time(texts.at, request.start))
-        return fail(reading,
-                    "--at '" + texts.at + "' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ");
+        return fail(reading, "--at '" + texts.at + "' " + at_problem(texts.at));
     if (texts.window.empty())
         return options_outcome::plan;
     uint64_t window = 0;
@@ -268,7 +262,9 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
         return reading;
     }
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> with_values = options_with_values(app);
+        const std::vector<const char*> args = empty_values_apart(argc, argv, with_values);
+        app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::CallForHelp& e) {
         reading.outcome = help_or_version(app, e, reading);
         return reading;
