@@ -38,6 +38,7 @@ cases=(
     "day|30 90 ws.txt --names windows --window 86400 --at 2026-03-10T00:00:00Z|worst mix-zero median ideal spike"
     "two-seconds|30 90 ws.txt --names windows --window 2 --at 2023-11-14T22:13:19Z|worst median ideal"
     "week|30 90 ws.txt --names windows --window 604800 --at 2026-03-10T00:00:00Z|worst median ideal spike"
+    "daily-job|30 90 ws.txt --names windows --window 31536000 --every 86400 --at 2026-01-01T03:00:00Z|worst median ideal"
     "worst-at-mix-zero|30 90 pc.txt --window 3600 --at 2026-12-20T05:16:47Z|worst mix-zero median ideal"
     "wide-range|0 86400 ws.txt --names windows --at 2026-03-10T00:00:00Z|"
     "many-machines|4294967000 4294967295 many.txt --window 3600 --at 2026-03-10T00:00:00Z|median ideal"

@@ -117,7 +117,7 @@ std::string window_legend(const fleet_plan& plan, const window_view& v, int64_t 
     if (plan.window.slice_seconds == 1)
         legend += ", for one start second.";
     else
-        legend += " for " + duration_text(run) + " of start seconds" +
+        legend += " for the start seconds of each " + duration_text(run) +
                   (v.without_mix_zero ? ", the mix-0 seconds left out" : "") +
                   ": solid up to where 99 in 100 of them stay, pale up to the worst.";
     legend += " Lines: median " + std::to_string(v.stats->median) + ", ideal " + std::to_string(plan.ideal) +

@@ -20,7 +20,7 @@ void take_values(list_reader& r, fleet& f)
 {
     fleet_name name{};
     for (const list_value& v : r.values)
-        if (model_name(f.model, v, f.counts, name))
+        if (f.csv ? model_csv_value(f.model, v, f.counts, name) : model_name(f.model, v, f.counts, name))
             add_name(f, name);
     r.values.clear();
 }
@@ -33,11 +33,20 @@ fleet empty_fleet(const list_format& format)
     return f;
 }
 
+// Where reading a list into a fleet stands between two pieces of its bytes.
+struct fleet_reading {
+    list_reader list;
+    utf8_decoder decoder{};
+    std::string text{}; // a piece as UTF-8, the same buffer for every piece
+};
+
 // One piece of the list's bytes, the last one when last is set.
-bool read_piece(list_reader& r, utf8_decoder& decoder, std::string_view piece, bool last, fleet& f,
-                std::string& error)
+bool read_piece(fleet_reading& reading, std::string_view piece, bool last, fleet& f, std::string& error)
 {
-    std::string text;
+    list_reader& r = reading.list;
+    utf8_decoder& decoder = reading.decoder;
+    std::string& text = reading.text;
+    text.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
     const bool decoded =
         decode_piece(decoder, bytes, piece.size(), text) && (!last || decode_end(decoder, text));
@@ -61,8 +70,7 @@ void add_seed_name(fleet& f, const char* seed_name)
 bool read_fleet(FILE* in, const std::string& source, const list_format& format, fleet& f, std::string& error)
 {
     f = empty_fleet(format);
-    list_reader r = start_list(format.layout, source);
-    utf8_decoder decoder;
+    fleet_reading reading{start_list(format.layout, source)};
     char piece[65536];
     bool more = true;
     while (more) {
@@ -72,7 +80,7 @@ bool read_fleet(FILE* in, const std::string& source, const list_format& format, 
             error = "cannot read " + source + ": " + std::strerror(errno);
             return false;
         }
-        if (!read_piece(r, decoder, std::string_view(piece, got), !more, f, error))
+        if (!read_piece(reading, std::string_view(piece, got), !more, f, error))
             return false;
     }
     return true;

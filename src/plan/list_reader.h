@@ -2,6 +2,7 @@
 // CSV export, in pieces of any size, with line numbers for messages.
 #pragma once
 
+#include "line_ends.h"
 #include "seed_name.h"
 
 #include <cstddef>
@@ -15,10 +16,15 @@ struct list_layout {
     std::string column; // with csv: a header name (any case) or a 1-based number
 };
 
+// The bytes of a value that are kept: a name's and one more, to tell whether
+// it goes on, and as many again for the no-break spaces and the like that a
+// host name is trimmed of.
+inline constexpr size_t value_room = 2 * size_t{seed_name_size};
+
 // One value of the list as it came in: only its first bytes after leading
 // blanks are kept, with what the rest of it held.
 struct list_value {
-    char head[seed_name_size] = {}; // one byte more than a name, to tell whether it goes on
+    char head[value_room] = {};
     size_t head_length = 0;
     bool started = false;       // a byte other than a blank was seen
     bool leading_blank = false; // blanks came before it
@@ -47,8 +53,8 @@ struct list_reader {
     csv_header header{};
     size_t line = 1;           // the line being read, from 1
     bool line_started = false; // bytes of this line (or record) have come
-    bool held_cr = false;      // a carriage return, dropped if a line feed follows
-    size_t mark_bytes = 0;     // bytes of a byte-order mark at the start of a line so far
+    line_end_state line_ends{};
+    size_t mark_bytes = 0; // bytes of a byte-order mark at the start of a line so far
     // CSV
     size_t record = 0; // 0: the header row
     size_t field = 0;  // 0-based, in the record

@@ -1,37 +1,45 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
+#include "assign.h"
 #include "chart.h"
 #include "cores.h"
 #include "fleet.h"
 #include "options.h"
 #include "plan.h"
 #include "platform.h"
+#include "printable.h"
 #include "ranges.h"
 #include "report.h"
 #include "save_file.h"
 #include "standard_input.h"
 #include "summary.h"
+#include "this_machine.h"
+#include "write_error.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace {
 
+// Messages name paths and option values as given: their control bytes reach
+// the terminal as text.
+void say(const std::string& message)
+{
+    std::fprintf(stderr, "stagger-plan: %s\n", printable(message).c_str());
+}
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "stagger-plan: %s\n", message.c_str());
+    say(message);
     return 2;
 }
 
 bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
     if (request.this_machine) {
-        // Exactly the name the command draws with, even an empty one.
-        char seed_name[seed_name_size] = {};
-        machine_name(seed_name);
-        add_seed_name(names, seed_name);
+        add_this_machine(names, machine_name, stderr);
         return true;
     }
     if (request.names_on_standard_input && standard_input_is_terminal()) {
@@ -44,13 +52,13 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
 
 plan_query query_of(const plan_request& request)
 {
-    return {request.lower, request.upper, request.start, plans_a_window(request) ? request.window : 1, 1};
+    return {request.lower, request.upper, request.start, request.window, request.every};
 }
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
 {
     if (request.this_machine)
-        return write_this_machine(stdout, names, plan, request.window, request.csv);
+        return write_this_machine(stdout, names, plan, request.csv);
     if (request.csv)
         return write_csv(stdout, names, plan);
     return write_summary(stdout, names, plan);
@@ -60,25 +68,37 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
 int finish_output(bool written)
 {
     if (!written || std::fflush(stdout) != 0)
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        return fail(std::string("cannot write standard output: ") + std::strerror(write_error()));
     return 0;
 }
 
-int run(int argc, char** argv)
+// --assign: the map is read, planned against the fleet as it is, then written.
+int run_assign(const plan_request& request, const fleet& names, const plan_query& query)
 {
-    plan_request request;
-    const option_reading options = read_options(argc, argv, request);
-    for (const std::string& warning : options.warnings)
-        std::fprintf(stderr, "stagger-plan: %s\n", warning.c_str());
-    if (options.outcome == options_outcome::stop_error)
-        return fail(options.error);
-    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
-        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
-    fleet names;
+    std::vector<map_row> old;
+    bool found = false;
+    std::string error;
+    if (!read_map_file(request.assign_path, old, found, error))
+        return fail(found ? request.assign_path + " is not a map of machines and names (" + error +
+                                "); it is left as it is: give another file"
+                          : "cannot read " + request.assign_path + ": " + error);
+    assign_plan plan;
+    if (!plan_assignment(names, old, query, usable_cores(), plan, error))
+        return fail(error);
+    const names_source source{request.names_on_standard_input, request.names_path};
+    if (!save_file(request.assign_path, format_map(plan.map.rows), source, error))
+        return fail("cannot write " + request.assign_path + ": " + error);
+    return finish_output(write_assign_summary(stdout, names, plan, request.assign_path));
+}
+
+int plan_names(const plan_request& request, fleet& names)
+{
     std::string error;
     if (!read_names(request, names, error))
         return fail(error);
     const plan_query query = query_of(request);
+    if (!request.assign_path.empty())
+        return run_assign(request, names, query);
     if (request.max_load > 0) {
         const range_table table =
             plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());
@@ -88,11 +108,32 @@ int run(int argc, char** argv)
     // This machine's chart shows its delay at every start second of the window.
     const fleet_plan plan = plan_fleet(
         names, query,
-        {usable_cores(), chart ? chart_points : 0, chart && request.this_machine ? request.window : 0});
+        {usable_cores(), chart ? chart_points : 0, !request.this_machine, chart && request.this_machine});
     const names_source source{request.names_on_standard_input, request.names_path};
     if (!request.svg_path.empty() && !save_file(request.svg_path, plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     return finish_output(write_report(request, names, plan));
+}
+
+int run(int argc, char** argv)
+{
+    plan_request request;
+    const option_reading options = read_options(argc, argv, request);
+    for (const std::string& warning : options.warnings)
+        say(warning);
+    if (options.outcome == options_outcome::stop_error)
+        return fail(options.error);
+    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
+        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
+    // Out of memory, the names read so far tell how far it got.
+    fleet names;
+    try {
+        return plan_names(request, names);
+    } catch (const std::bad_alloc&) {
+        const size_t read = names.names.size();
+        return fail("out of memory after " + std::to_string(read) + (read == 1 ? " name" : " names") +
+                    ": plan the list in parts, or on a machine with more memory");
+    }
 }
 
 } // namespace
@@ -102,7 +143,7 @@ int main(int argc, char** argv)
     read_standard_input_as_bytes();
     try {
         return run(argc, argv);
-    } catch (const std::exception& e) { // out of memory, most likely
+    } catch (const std::exception& e) {
         return fail(e.what());
     }
 }

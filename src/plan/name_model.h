@@ -29,8 +29,17 @@ struct name_counts {
     size_t high_bytes = 0;       // names with bytes of 0x80 and above
     size_t dotted_or_lower = 0;  // names holding a dot or a lower-case letter
     size_t quotes_or_commas = 0; // lines holding a quote or a comma
+    size_t empty_names = 0;      // empty CSV values planned as an empty NAME argument
+    size_t ip_addresses = 0;     // host names that are IP addresses
+    size_t soft_blanks = 0;      // NAME arguments that start or end in U+00A0 or \v
 };
 
 // The name the model makes of a value, counted in counts; false for a blank
 // value, which is counted and makes no name.
 bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name);
+
+// The same for a value of a CSV export's column. A script that passes the
+// column to stagger as its NAME passes "" for an empty value, and stagger
+// draws with the empty name: under the argument model such a value is that
+// name, and counted.
+bool model_csv_value(name_model model, const list_value& value, name_counts& counts, fleet_name& name);

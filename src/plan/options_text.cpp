@@ -66,8 +66,8 @@ const char* const closing = "Examples:\n"
                             "\n"
                             "Exit status:\n"
                             "  0  the plan, the help or the version was written\n"
-                            "  2  the command line or the list was refused, or an output could not be\n"
-                            "     written\n";
+                            "  2  the command line or the list was refused, an output could not be written,\n"
+                            "     or memory ran out\n";
 
 class plan_formatter : public CLI::Formatter {
   public:

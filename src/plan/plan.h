@@ -11,8 +11,9 @@
 // How the plan may work, and what beyond the summary it needs.
 struct plan_work {
     unsigned threads = 1;
-    size_t slices = 0;          // for the chart: at most this many runs of start seconds
-    int64_t machine_window = 0; // for one machine's chart: the seconds of its window
+    size_t slices = 0;    // for the chart: at most this many runs of start seconds
+    bool peaks = true;    // the window's peaks; a listing of one machine needs none
+    bool machine = false; // one machine's chart: its delay over the start seconds
 };
 
 // A weight that several names share, or weight 0, with the first of its names.
@@ -55,6 +56,7 @@ struct fleet_plan {
     std::vector<uint32_t> group_delays; // each group's delay at the query's start
     std::vector<shared_weight> shared;  // by weight
     uint32_t zero_weight_delay = 0;     // the delay of a name that weighs 0, at any time
+    size_t possible_delays = 0;         // the distinct delays any name can draw in the range
     window_plan window;                 // when more than one start second is planned
     int64_t shown_start = 0;            // the second the details are for: the window's worst, or the start
     mix_parts shown_mix;
@@ -64,7 +66,7 @@ struct fleet_plan {
     // When shown_start has mix 0 and the window other seconds: the worst of those.
     int64_t other_start = 0;
     std::vector<uint32_t> other_wake_ups; // empty when there is none
-    machine_window machine;               // with plan_work's machine_window
+    machine_window machine;               // with plan_work's machine
 };
 
 // Plans the names over the query's start seconds.
@@ -82,5 +84,12 @@ struct machine_row {
     uint32_t delay;
 };
 
-// The delays of a name of this weight for count start seconds from first.
+// The delays of a name of this weight at count of the query's start seconds,
+// from the first-th on (counted from 0).
 std::vector<machine_row> machine_rows(const fleet_plan& plan, uint32_t weight, int64_t first, size_t count);
+
+// Where a weight's group stands among the plan's groups.
+size_t group_of(const fleet_plan& plan, uint32_t weight);
+
+// Each group's delay at a start second, in the order of the groups.
+std::vector<uint32_t> group_delays_at(const fleet_plan& plan, int64_t start);

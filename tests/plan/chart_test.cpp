@@ -171,7 +171,7 @@ TEST(PlanChart, ADayReadsAtAGlance)
     EXPECT_EQ(count_of(svg, "class=\"rule worst\""), 1u);
     EXPECT_EQ(count_of(svg, "class=\"rule mix-zero\""), 1u);
     // One bar for each 5 minutes, none narrower than 2 pixels.
-    EXPECT_NE(svg.find("for 5 min of start seconds"), std::string::npos);
+    EXPECT_NE(svg.find("for the start seconds of each 5 min"), std::string::npos);
     const std::vector<double> runs = bar_widths(svg, "<g class=\"run\"><title>from ");
     EXPECT_EQ(runs.size(), 288u);
     for (const double w : runs)
@@ -282,7 +282,8 @@ TEST(PlanChart, ThisMachineOverAWindowDrawsItsDelay)
         {86400, 288, "the shortest to the longest delay it draws when started within each 5 min"},
     };
     for (const auto& c : cases) {
-        const fleet_plan plan = plan_fleet(f, {30, 90, 1797724800, 1, 1}, {1, chart_points, c.window});
+        const fleet_plan plan =
+            plan_fleet(f, {30, 90, 1797724800, c.window, 1}, {1, chart_points, false, true});
         const std::string svg = plan_chart_svg(plan);
         EXPECT_EQ(texts_of_kind(svg, "title")
                       .at(0)
@@ -298,7 +299,7 @@ TEST(PlanChart, ThisMachineOverAWindowDrawsItsDelay)
         expect_on_the_page(svg, "this machine, " + std::to_string(c.window) + " s");
     }
     // The delay at a single second is the command's.
-    const fleet_plan one = plan_fleet(f, {30, 90, 1700000000, 1, 1}, {1, chart_points, 1});
+    const fleet_plan one = plan_fleet(f, {30, 90, 1700000000, 1, 1}, {1, chart_points, false, true});
     EXPECT_NE(
         plan_chart_svg(one).find(": " + std::to_string(delay_at(1069, 1700000000, 30, 90)) + " s</title>"),
         std::string::npos);
@@ -307,13 +308,14 @@ TEST(PlanChart, ThisMachineOverAWindowDrawsItsDelay)
 TEST(PlanChart, TitlesAreEscaped)
 {
     fleet f = fleet_of({"a<b>&\"c\""});
-    const fleet_plan plan = plan_fleet(f, {30, 90, 1700000000, 1, 1}, {1, chart_points, 1});
+    const fleet_plan plan = plan_fleet(f, {30, 90, 1700000000, 1, 1}, {1, chart_points, false, true});
     const std::string svg = plan_chart_svg(plan);
     EXPECT_NE(svg.find("a&lt;b&gt;&amp;&quot;c&quot;"), std::string::npos);
     // Bytes that need not be UTF-8 are written out, so that the chart stays XML.
     f.names.front().bytes[0] = static_cast<char>(0xE9);
     f.names.front().bytes[1] = '\x01';
-    const std::string odd = plan_chart_svg(plan_fleet(f, {30, 90, 1700000000, 1, 1}, {1, chart_points, 1}));
+    const std::string odd =
+        plan_chart_svg(plan_fleet(f, {30, 90, 1700000000, 1, 1}, {1, chart_points, false, true}));
     EXPECT_NE(odd.find("&quot;\\xE9\\x01b&gt;"), std::string::npos);
 }
 
