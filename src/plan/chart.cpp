@@ -115,7 +115,7 @@ std::string wake_up_legend(const fleet_plan& plan, const wake_up_panel& panel, u
     const auto most = std::max_element(panel.counts.begin(), panel.counts.end());
     std::string legend = "Bars: the machines waking at each delay";
     if (run > 1)
-        legend += ", in runs of " + std::to_string(run) + " s";
+        legend += ", in runs of " + duration_text(static_cast<int64_t>(run));
     legend += "; the most in one second: " + std::to_string(*most) + ", after " +
               std::to_string(plan.query.lower + static_cast<uint32_t>(most - panel.counts.begin())) + " s.";
     if (mix_at(panel.start).mix == 0)
@@ -132,7 +132,7 @@ void append_wake_ups(svg_page& page, const fleet_plan& plan, const wake_up_panel
     const uint32_t lower = plan.query.lower;
     plot p{left, 0, page_width - left - right_margin, histogram_height};
     const auto most_bars = static_cast<size_t>(p.width / 2);
-    const size_t run = (counts.size() + most_bars - 1) / most_bars;
+    const auto run = static_cast<size_t>(run_length(static_cast<int64_t>(counts.size()), 1, most_bars));
     std::vector<uint64_t> bars((counts.size() + run - 1) / run, 0);
     for (size_t i = 0; i < counts.size(); ++i)
         bars[i / run] += counts[i];

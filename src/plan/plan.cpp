@@ -33,22 +33,6 @@ void plan_shown_second(fleet_plan& plan)
         std::count_if(plan.wake_ups.begin(), plan.wake_ups.end(), [](uint32_t c) { return c > 0; }));
 }
 
-// The start seconds in each run when starts start seconds, step seconds
-// apart, are cut into at most most_runs runs: a round span of time where one
-// fits, so that the chart can say it in a word.
-int64_t run_length(int64_t starts, int64_t step, size_t most_runs)
-{
-    const auto runs = static_cast<int64_t>(std::max<size_t>(most_runs, 1));
-    const int64_t shortest = (starts + runs - 1) / runs;
-    static constexpr int64_t round_spans[] = {1,     2,     5,     10,    15,    20,     30,    60,
-                                              120,   300,   600,   900,   1200,  1800,   3600,  7200,
-                                              10800, 14400, 21600, 43200, 86400, 172800, 604800};
-    for (const int64_t span : round_spans)
-        if (span % step == 0 && span / step >= shortest)
-            return span / step;
-    return shortest;
-}
-
 // The first name's delays at each start second of the query, in at most
 // slices runs.
 machine_window plan_machine(const fleet& names, const plan_query& query, size_t slices)
@@ -74,6 +58,19 @@ machine_window plan_machine(const fleet& names, const plan_query& query, size_t 
 }
 
 } // namespace
+
+int64_t run_length(int64_t starts, int64_t step, size_t most_runs)
+{
+    const auto runs = static_cast<int64_t>(std::max<size_t>(most_runs, 1));
+    const int64_t shortest = (starts + runs - 1) / runs;
+    static constexpr int64_t round_spans[] = {1,     2,     5,     10,    15,    20,     30,    60,
+                                              120,   300,   600,   900,   1200,  1800,   3600,  7200,
+                                              10800, 14400, 21600, 43200, 86400, 172800, 604800};
+    for (const int64_t span : round_spans)
+        if (span % step == 0 && span / step >= shortest)
+            return span / step;
+    return shortest;
+}
 
 mix_parts mix_at(int64_t start)
 {

@@ -69,6 +69,11 @@ struct fleet_plan {
     machine_window machine;               // with plan_work's machine
 };
 
+// How many of count seconds, step apart, go in each run when they are cut
+// into at most most_runs runs: a round span of time where one fits (5 min,
+// 1 h, 2 days), so that a chart can say it in a word.
+int64_t run_length(int64_t count, int64_t step, size_t most_runs);
+
 // Plans the names over the query's start seconds.
 fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_work& work);
 

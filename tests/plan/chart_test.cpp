@@ -228,19 +228,16 @@ TEST(PlanChart, WideRangesGatherSecondsIntoBarsOfTwoPixelsOrMore)
 {
     const struct {
         uint32_t lower, upper;
-        bool gathered;
-    } cases[] = {{30, 90, false}, {0, 3600, true}, {0, 86400, true}, {0, 4294967295u, true}};
+        const char* run; // the seconds of a bar: a round span
+    } cases[] = {{30, 90, "1 s"}, {0, 3600, "15 s"}, {0, 86400, "5 min"}, {0, 4294967295u, "10 min"}};
     for (const auto& c : cases) {
         const fleet_plan plan =
             plan_fleet(numbered("ws-", 2000), {c.lower, c.upper, 1773100800, 1, 1}, {2, 0});
         const std::string svg = plan_chart_svg(plan);
         // The y axis and the legend say how many seconds a bar holds.
-        const std::string title = texts_of_kind(svg, "axis-title y").at(0);
-        ASSERT_EQ(title.rfind("machines waking in ", 0), 0u) << title;
-        const uint64_t run = std::stoull(title.substr(19));
-        EXPECT_EQ(title, "machines waking in " + std::to_string(run) + " s");
-        EXPECT_EQ(run > 1, c.gathered) << c.upper;
-        EXPECT_EQ(svg.find("in runs of " + std::to_string(run) + " s") != std::string::npos, c.gathered);
+        EXPECT_EQ(texts_of_kind(svg, "axis-title y"),
+                  std::vector<std::string>{std::string("machines waking in ") + c.run});
+        EXPECT_EQ(svg.find(std::string("in runs of ") + c.run) != std::string::npos, c.lower == 0) << c.upper;
         EXPECT_EQ(bar_widths(svg, "<rect class=\"bar\"").empty(), false);
         uint64_t total = 0;
         static const std::regex count(": ([0-9]+)</title>");
