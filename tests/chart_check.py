@@ -55,7 +55,7 @@ def check_svg(path, kinds):
           len(x_titles) >= 1 and len(x_titles) == len(y_titles) and all(x_titles + y_titles),
           "x: %r, y: %r" % (x_titles, y_titles))
     check(path + ": every axis title gives a unit",
-          all(re.search(r"\((s|machines|UTC)\)|\bin [0-9]+ s$", t) for t in x_titles + y_titles),
+          all(re.search(r"\((s|machines|UTC)\)|\bin [0-9]+ (s|min|h|days?)$", t) for t in x_titles + y_titles),
           "%r" % (x_titles + y_titles))
     ticks = [t for kind, t in texts if kind.startswith("tick")]
     check(path + ": the axes have ticks", len(ticks) >= 2 * len(x_titles), "%r" % ticks)

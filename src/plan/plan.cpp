@@ -59,10 +59,10 @@ machine_window plan_machine(const fleet& names, const plan_query& query, size_t 
 
 } // namespace
 
-int64_t run_length(int64_t starts, int64_t step, size_t most_runs)
+int64_t run_length(int64_t count, int64_t step, size_t most_runs)
 {
     const auto runs = static_cast<int64_t>(std::max<size_t>(most_runs, 1));
-    const int64_t shortest = (starts + runs - 1) / runs;
+    const int64_t shortest = (count + runs - 1) / runs;
     static constexpr int64_t round_spans[] = {1,     2,     5,     10,    15,    20,     30,    60,
                                               120,   300,   600,   900,   1200,  1800,   3600,  7200,
                                               10800, 14400, 21600, 43200, 86400, 172800, 604800};
