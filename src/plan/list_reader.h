@@ -12,14 +12,20 @@
 // How the list is written: a name a line, or a column of a CSV export.
 struct list_layout {
     bool csv = false;
-    std::string column; // with csv: a header name (any case) or a 1-based number
+    std::string column;   // with csv: a header name (any case) or a 1-based number
+    char separator = ','; // with csv: between fields
 };
+
+// The most of a value that is kept: a name of 15 characters of up to four
+// bytes of UTF-8 each, and a byte more to tell whether it goes on.
+inline constexpr size_t value_room = 4 * (seed_name_size - 1) + 1;
 
 // One value of the list as it came in: only its first bytes after leading
 // blanks are kept, with what the rest of it held.
 struct list_value {
-    char head[seed_name_size] = {}; // one byte more than a name, to tell whether it goes on
+    char head[value_room] = {};
     size_t head_length = 0;
+    size_t line = 0;            // the line it began on
     bool started = false;       // a byte other than a blank was seen
     bool leading_blank = false; // blanks came before it
     bool ends_blank = false;    // the last byte was a blank

@@ -1,7 +1,9 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
 #include "chart.h"
+#include "code_page.h"
 #include "cores.h"
 #include "fleet.h"
+#include "name_notes.h"
 #include "options.h"
 #include "plan.h"
 #include "platform.h"
@@ -32,6 +34,7 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
         char seed_name[seed_name_size] = {};
         machine_name(seed_name);
         add_seed_name(names, seed_name);
+        names.code_page = system_code_page();
         return true;
     }
     if (request.names_on_standard_input && standard_input_is_terminal()) {
@@ -76,7 +79,12 @@ int run(int argc, char** argv)
         return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
     fleet names;
     std::string error;
-    if (!read_names(request, names, error))
+    const bool read = read_names(request, names, error);
+    // Without the summary, its warnings go to standard error too; a list
+    // that cannot be read has only the names that could not be planned.
+    for (const std::string& message : name_messages(names, read && (request.csv || request.max_load > 0)))
+        std::fprintf(stderr, "stagger-plan: %s\n", message.c_str());
+    if (!read)
         return fail(error);
     const plan_query query = query_of(request);
     if (request.max_load > 0) {

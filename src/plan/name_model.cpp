@@ -9,18 +9,24 @@ constexpr size_t name_room = size_t{seed_name_size} - 1;
 
 } // namespace
 
-bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
+bool name_part(name_model model, const list_value& value, name_counts& counts, std::string_view& text,
+               bool& longer)
 {
     if (!value.started) {
         ++counts.blank;
         return false;
     }
-    std::string_view text(value.head, value.head_length);
+    text = std::string_view(value.head, value.head_length);
     if (!value.more)
         while (is_blank(text.back()))
             text.remove_suffix(1);
     // The value is longer than what is kept of it when more came after the head.
-    bool longer = value.more;
+    longer = value.more;
+    // A computer's account (its SamAccountName) is its name and a $.
+    if (model == name_model::windows_computer && !value.more && text.size() > 1 && text.back() == '$') {
+        text.remove_suffix(1);
+        ++counts.dollars;
+    }
     if (model != name_model::argument) {
         const size_t dot = text.find('.');
         if (dot != std::string_view::npos) {
@@ -29,9 +35,19 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
         }
         counts.cut_at_dot += value.dot ? 1u : 0u;
     }
-    counts.cut += longer || text.size() > name_room ? 1u : 0u;
     counts.trimmed += value.leading_blank || value.ends_blank ? 1u : 0u;
     counts.quotes_or_commas += value.quote_or_comma ? 1u : 0u;
+    counts.question_marks += text.find('?') != std::string_view::npos ? 1u : 0u;
+    return true;
+}
+
+bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
+{
+    std::string_view text;
+    bool longer = false;
+    if (!name_part(model, value, counts, text, longer))
+        return false;
+    counts.cut += longer || text.size() > name_room ? 1u : 0u;
     name = fleet_name{};
     text = text.substr(0, name_room);
     bool lower = false, high = false;

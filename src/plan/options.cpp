@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include "code_page_name.h"
 #include "command.h"
+#include "csv_header_row.h"
 #include "number.h"
 #include "utc_time.h"
 
@@ -36,7 +38,7 @@ options_outcome help_or_version(const CLI::App& app, const CLI::Error& e, option
 
 // The texts of the command line, before they are checked.
 struct option_texts {
-    std::string min, max, at, window, names, column, max_load;
+    std::string min, max, at, window, names, column, max_load, code_page, separator;
 };
 
 void describe(CLI::App& app, option_texts& texts, plan_request& request)
@@ -58,6 +60,11 @@ void describe(CLI::App& app, option_texts& texts, plan_request& request)
     app.add_option("--column", texts.column,
                    "Read the list as a CSV export; the names are in this column (header "
                    "name or number from 1)");
+    app.add_option("--separator", texts.separator,
+                   "The CSV export's separator: , ; or tab (default: the one its header row holds)");
+    app.add_option("--code-page", texts.code_page,
+                   "Weigh names as the machines have them in this Windows code page, converted from UTF-8 "
+                   "(1250-1258, 874, 932, 936, 949, 950; --names windows: 1252)");
     app.add_option(
         "--max-load", texts.max_load,
         "Plan wider and wider ranges from MAX up and name the first whose 99th-percentile peak is at "
@@ -82,6 +89,8 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
         {"--window", texts.window, "give a number of seconds"},
         {"--names", texts.names, "give argument, linux or windows"},
         {"--column", texts.column, "give a header name or a column number"},
+        {"--separator", texts.separator, "give , ; or tab"},
+        {"--code-page", texts.code_page, "give a Windows code page such as 1252"},
         {"--max-load", texts.max_load, "give a number of machines"},
         {"--svg", request.svg_path, "give the chart's file name"},
     };
@@ -155,6 +164,17 @@ options_outcome read_list_format(const option_texts& texts, plan_request& reques
     uint64_t column = 0;
     if (read_whole_number(texts.column, 1u << 20, column) == number_reading::ok && column == 0)
         return fail(reading, "--column 0: columns are counted from 1");
+    request.list.separator_given = !texts.separator.empty();
+    if (request.list.separator_given && !separator_named(texts.separator, request.list.layout.separator))
+        return fail(reading, "--separator '" + texts.separator + "' is not one of , ; tab");
+    if (request.list.separator_given && !request.list.layout.csv)
+        return fail(reading, "--separator splits a CSV export's rows; give --column too");
+    // Windows computer names are in the code page of Western Europe and the Americas unless told otherwise.
+    std::string error;
+    if (texts.code_page.empty())
+        request.list.code_page = request.list.model == name_model::windows_computer ? 1252 : 0;
+    else if (!read_code_page(texts.code_page, request.list.code_page, error))
+        return fail(reading, error);
     return options_outcome::plan;
 }
 
@@ -177,6 +197,8 @@ options_outcome check_combinations(const plan_request& request, option_reading& 
         return fail(reading, "--this-machine plans this machine alone; drop NAMES-FILE");
     if (request.this_machine && (request.list.layout.csv || request.list.model != name_model::argument))
         return fail(reading, "--this-machine plans this machine's own name; drop --names and --column");
+    if (request.this_machine && request.list.code_page != 0)
+        return fail(reading, "--this-machine plans this machine's own name as it has it; drop --code-page");
     if (request.max_load > 0 && (request.this_machine || !request.svg_path.empty()))
         return fail(reading, "--max-load plans a list over many ranges; drop --this-machine and --svg");
     if (request.csv && plans_a_window(request) && request.max_load == 0)

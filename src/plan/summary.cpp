@@ -1,6 +1,8 @@
 #include "summary.h"
 
 #include "chart.h"
+#include "code_page_name.h"
+#include "name_notes.h"
 #include "printable.h"
 #include "utc_time.h"
 
@@ -14,12 +16,12 @@ namespace {
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
 // Names one after another, cut to fit the rest of an 80-column line.
-std::string name_list(const shared_weight& group, size_t room)
+std::string name_list(const shared_weight& group, size_t room, unsigned code_page)
 {
     std::string text;
     const size_t count = group.name_count;
     for (size_t i = 0; i < group.names.size(); ++i) {
-        const std::string next = (i == 0 ? "" : ", ") + printable(name_text(group.names[i]));
+        const std::string next = (i == 0 ? "" : ", ") + printable(name_as_utf8(code_page, group.names[i]));
         const std::string more = ", and " + std::to_string(count - i) + " more";
         if (text.size() + next.size() + (i + 1 < count ? more.size() : 0) > room) {
             text += i == 0 ? more.substr(2) : more;
@@ -71,15 +73,23 @@ void write_names_read(FILE* out, const fleet& names)
     std::fprintf(out, names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
                  counts.blank);
     std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
-    if (names.model == name_model::windows_computer)
+    if (names.model == name_model::windows_computer && (names.code_page == 0 || counts.high_bytes == 0))
         std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (as given; Windows uses its ANSI code page)\n",
                      counts.high_bytes);
+    else if (names.model == name_model::windows_computer)
+        std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (code page %u, as GetComputerNameA gives)\n",
+                     counts.high_bytes, names.code_page);
+    for (const std::string& line : name_count_lines(names))
+        std::fprintf(out, "%s\n", line.c_str());
     if (names.model == name_model::argument && counts.dotted_or_lower > 0)
         std::fprintf(out, "hint: %zu dotted or lower-case names; plain stagger: --names linux|windows\n",
                      counts.dotted_or_lower);
     if (!names.csv && counts.quotes_or_commas > 0)
         std::fprintf(out, "hint: %zu lines hold quotes or commas; for a CSV export, give --column\n",
                      counts.quotes_or_commas);
+    for (const auto& warning : name_warnings(names))
+        for (const std::string& line : warning)
+            std::fprintf(out, "%s\n", line.c_str());
 }
 
 void write_clock_mix(FILE* out, const mix_parts& parts)
@@ -106,7 +116,7 @@ void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
     }
 }
 
-void write_weights(FILE* out, const fleet_plan& plan)
+void write_weights(FILE* out, const fleet_plan& plan, unsigned code_page)
 {
     std::vector<shared_weight> shared = plan.shared;
     const auto zero =
@@ -116,7 +126,7 @@ void write_weights(FILE* out, const fleet_plan& plan)
     } else {
         std::fprintf(out, "names that weigh 0:  %u  (they always wake at %u s, whatever the time)\n",
                      zero->name_count, plan.zero_weight_delay);
-        std::fprintf(out, "  %s\n", name_list(*zero, 76).c_str());
+        std::fprintf(out, "  %s\n", name_list(*zero, 76, code_page).c_str());
         if (zero->name_count == 1)
             shared.erase(zero);
     }
@@ -135,7 +145,7 @@ void write_weights(FILE* out, const fleet_plan& plan)
         char head[64];
         std::snprintf(head, sizeof head, "  weight %d, %u names: ", weight_as_signed(shared[g].weight),
                       shared[g].name_count);
-        std::fprintf(out, "%s%s\n", head, name_list(shared[g], 78 - std::strlen(head)).c_str());
+        std::fprintf(out, "%s%s\n", head, name_list(shared[g], 78 - std::strlen(head), code_page).c_str());
     }
     if (shared.size() > groups_shown)
         std::fprintf(out, "  and %zu more groups\n", shared.size() - groups_shown);
@@ -191,7 +201,7 @@ void write_load(FILE* out, const fleet_plan& plan)
 bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     write_fleet_counts(out, names, plan);
-    write_weights(out, plan);
+    write_weights(out, plan, names.code_page);
     write_load(out, plan);
     return std::ferror(out) == 0;
 }

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-// The fleet of these lines, one name a line, as the model makes them names.
-inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument)
+// The fleet of these lines, one name a line, as the model makes them names
+// in the code page (0: their bytes as they are).
+inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument,
+                      unsigned code_page = 0)
 {
     std::string text;
     for (const auto& line : lines)
@@ -21,6 +23,7 @@ inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = 
     std::string error;
     list_format format;
     format.model = model;
+    format.code_page = code_page;
     read_fleet(in, "names", format, f, error);
     std::fclose(in);
     return f;
