@@ -5,6 +5,7 @@
 #include "delay.h"
 #include "encoding.h"
 #include "table_heading.h"
+#include "utf8_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -122,13 +123,14 @@ bool read_fleet(FILE* in, const std::string& source, const list_format& format, 
 
 bool read_fleet_file(const std::string* path, const list_format& format, fleet& f, std::string& error)
 {
-    FILE* in = path == nullptr ? stdin : std::fopen(path->c_str(), "rb");
+    FILE* in = path == nullptr ? stdin : open_to_read(*path);
     if (in == nullptr) {
         // Windows refuses to open a folder with "Permission denied": say what it is.
         const int why = errno;
         std::error_code ignored;
+        const std::u8string name(reinterpret_cast<const char8_t*>(path->data()), path->size());
         error = "cannot read " + *path + ": " +
-                std::strerror(std::filesystem::is_directory(*path, ignored) ? EISDIR : why);
+                std::strerror(std::filesystem::is_directory(name, ignored) ? EISDIR : why);
         return false;
     }
     const bool read = read_fleet(in, path == nullptr ? "standard input" : *path, format, f, error);

@@ -1,6 +1,7 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
 #include "chart.h"
 #include "code_page.h"
+#include "console_text.h"
 #include "cores.h"
 #include "fleet.h"
 #include "name_notes.h"
@@ -12,18 +13,23 @@
 #include "save_file.h"
 #include "standard_input.h"
 #include "summary.h"
+#include "utf8_names.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
+// A line on standard error, as the console shows it.
+void say(const std::string& message) { write_text(stderr, "stagger-plan: " + message + "\n"); }
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "stagger-plan: %s\n", message.c_str());
+    say(message);
     return 2;
 }
 
@@ -52,11 +58,15 @@ plan_query query_of(const plan_request& request)
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
 {
+    FILE* out = start_report();
+    bool written = false;
     if (request.this_machine)
-        return write_this_machine(stdout, names, plan, request.window, request.csv);
-    if (request.csv)
-        return write_csv(stdout, names, plan);
-    return write_summary(stdout, names, plan);
+        written = write_this_machine(out, names, plan, request.window, request.csv);
+    else if (request.csv)
+        written = write_csv(out, names, plan);
+    else
+        written = write_summary(out, names, plan);
+    return end_report(out) && written;
 }
 
 // A plan cut short by a full disk or a closed pipe must not look complete.
@@ -69,21 +79,26 @@ int finish_output(bool written)
 
 int run(int argc, char** argv)
 {
+    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<const char*> texts;
+    texts.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        texts.push_back(argument.c_str());
     plan_request request;
-    const option_reading options = read_options(argc, argv, request);
+    const option_reading options = read_options(static_cast<int>(texts.size()), texts.data(), request);
     for (const std::string& warning : options.warnings)
-        std::fprintf(stderr, "stagger-plan: %s\n", warning.c_str());
+        say(warning);
     if (options.outcome == options_outcome::stop_error)
         return fail(options.error);
     if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
-        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
+        return finish_output(write_text(stdout, options.output));
     fleet names;
     std::string error;
     const bool read = read_names(request, names, error);
     // Without the summary, its warnings go to standard error too; a list
     // that cannot be read has only the names that could not be planned.
     for (const std::string& message : name_messages(names, read && (request.csv || request.max_load > 0)))
-        std::fprintf(stderr, "stagger-plan: %s\n", message.c_str());
+        say(message);
     if (!read)
         return fail(error);
     const plan_query query = query_of(request);
@@ -94,8 +109,10 @@ int run(int argc, char** argv)
     }
     const fleet_plan plan =
         plan_fleet(names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points});
-    const names_source source{request.names_on_standard_input, request.names_path};
-    if (!request.svg_path.empty() && !save_file(request.svg_path, plan_chart_svg(plan), source, error))
+    // Saving opens files by their narrow names.
+    const names_source source{request.names_on_standard_input, narrow_path(request.names_path)};
+    if (!request.svg_path.empty() &&
+        !save_file(narrow_path(request.svg_path), plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     return finish_output(write_report(request, names, plan));
 }

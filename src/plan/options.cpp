@@ -112,7 +112,8 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     // digits alone is a bound, even where a file has that name.
     std::error_code ignored;
     const bool digits_alone = texts.max.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits_alone && std::filesystem::is_regular_file(texts.max, ignored))
+    const std::u8string max(reinterpret_cast<const char8_t*>(texts.max.data()), texts.max.size());
+    if (!digits_alone && std::filesystem::is_regular_file(max, ignored))
         return fail(reading, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
                                  ", write: stagger-plan 0 " + texts.min + " " + texts.max);
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
