@@ -26,6 +26,7 @@ struct list_reading {
     utf8_decoder decoder{};
     separator_finder separator{};
     table_heading heading{};
+    std::string text{}; // a piece as UTF-8, the same buffer for every piece
 };
 
 void warn(fleet& f, const list_reading& in, const list_value& v, const std::string& problem)
@@ -79,7 +80,8 @@ bool read_text(list_reading& in, std::string& text, bool last, std::string& erro
 // One piece of the list's bytes, the last one when last is set.
 bool read_piece(list_reading& in, std::string_view piece, bool last, fleet& f, std::string& error)
 {
-    std::string text;
+    std::string& text = in.text;
+    text.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
     const bool decoded =
         decode_piece(in.decoder, bytes, piece.size(), text) && (!last || decode_end(in.decoder, text));
