@@ -82,7 +82,10 @@ bool append_in_code_page(unsigned code_page, char32_t c, std::string& out)
 char32_t upper_case(char32_t c)
 {
     // The C library's Unicode case mapping, whatever locale the user runs in.
-    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    static const locale_t unicode = [] {
+        const locale_t plain = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        return plain != nullptr ? plain : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", nullptr);
+    }();
     if (unicode == nullptr)
         return c;
     return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode));
