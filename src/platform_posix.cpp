@@ -7,14 +7,18 @@
 #include <ctime>
 #include <unistd.h>
 
-void machine_name(char* seed_name)
+// As wide as time_t: 64 bits on 64-bit Linux.
+int64_t calendar_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool machine_name(char* seed_name)
 {
     // Longer than any host name the kernel keeps, so the name is never cut
     // before its first dot.
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0)
-        return;
+        return false;
     copy_short_name(seed_name, host);
+    return true;
 }
 
 void keep_running_on_failed_writes()

@@ -193,6 +193,46 @@ same_draw)
     done
     check_draws "Windows and Linux draw the same delay in the same second" "$a" "$b" WS-0042
     ;;
+clock_2038)
+    # Past 2038, on a wall clock moved to start at 2038-01-19T03:14:08Z, the
+    # first second a signed 32-bit clock cannot count: stagger.exe draws what
+    # the Linux command and the planner draw, and stagger-plan.exe starts its
+    # plan at that second by default. A small library preloaded into Wine and
+    # the native programs alike moves their clock.
+    if [ ! -x "$native" ] || [ ! -x "$native_plan" ]; then
+        echo "no native build at $native and $native_plan"
+        exit 1
+    fi
+    shift=$((2147483648 - $(date +%s)))
+    for lib in x86_64-linux-gnu:-m64 i386-linux-gnu:-m32; do
+        mkdir -p "$scratch/clock/lib/${lib%%:*}"
+        "${CC:-cc}" "${lib#*:}" -O2 -shared -fPIC -nostdlib -fno-stack-protector -DSHIFT="$shift" \
+            "$(dirname "$0")/shifted_clock.c" -o "$scratch/clock/lib/${lib%%:*}/shifted_clock.so" ||
+            { echo "cannot build the moved clock here"; [ "${CI:-}" != true ]; exit; }
+    done
+    # ld.so reads $LIB as each program's own library folder.
+    in_2038() { LD_PRELOAD="$scratch/clock/\$LIB/shifted_clock.so" "$@"; }
+    t0=$(in_2038 date +%s)
+    check "the moved clock reads 2038-01-19T03:14:08Z or later: $(in_2038 date -u +%FT%TZ)" 1 \
+        "$((t0 >= 2147483648 && t0 < 2147483648 + 60))"
+    in_2038 "$wine" "$exe" 1000 100000 WS-0042 >"$scratch/win" 2>"$scratch/win.err" &
+    # shellcheck disable=SC2034 # read by announcement
+    pid_win=$!
+    a=$(announcement win)
+    wine_checked
+    b=$(in_2038 timeout 1 "$native" 1000 100000 WS-0042)
+    span="$t0 $(in_2038 date +%s)"
+    check_draws "past 2038, Windows and Linux draw the same delay" "$a" "$b" WS-0042
+    t0=$(in_2038 date +%s)
+    in_2038 "$wine" "$STAGGER_PLAN_EXE" 0 9 --this-machine --csv >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    wine_errors "$scratch/err"
+    start=$(sed -n '2s/,.*//p' "$scratch/out")
+    seconds=""
+    for ((s = t0; s <= $(in_2038 date +%s); s++)); do seconds+=" $(date -u -d "@$s" +%FT%TZ)"; done
+    check "stagger-plan.exe plans from now, past 2038 too: $start is one of$seconds" "0 1" \
+        "$status $([[ -n $start && "$seconds " == *" $start "* ]] && echo 1)"
+    ;;
 imports)
     for program in "$exe" ${STAGGER_PLAN_EXE:+"$STAGGER_PLAN_EXE"}; do
         headers=$("$objdump" -p "$program")
@@ -200,6 +240,9 @@ imports)
         check "$(basename "$program") is a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
         check "$(basename "$program") imports only system DLLs" "KERNEL32.dll msvcrt.dll" \
             "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
+        # msvcrt's time() is _time32, which fails from 2038 on Windows.
+        check "$(basename "$program") reads no 32-bit clock" "" \
+            "$(grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+(time|_time32)$' <<<"$headers" | xargs)"
     done
     ;;
 resources)
@@ -266,6 +309,20 @@ plan)
     check "stagger-plan.exe plans the worked example, CRLF lines" "$want" "$(od -An -c <"$scratch/out")"
     wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/names.txt"
     check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
+    # Options begin with a dash: /? is the help, and a name that begins with
+    # a slash is a file (here a Unix path, which Wine finds on its drive Z:).
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" /?
+    check "stagger-plan.exe /? prints the help" "0 1" "$status $(grep -c '^Usage: ' "$scratch/out")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 "$scratch/names.txt"
+    check "a names file written /dir/names.txt is read: $(tr -d '\r' <"$scratch/err")" "$want" \
+        "$(od -An -c <"$scratch/out")"
+    # A reader that stops early, as more does at q: the plan is cut short
+    # and says so in the words of the Linux build.
+    "$wine" "$STAGGER_PLAN_EXE" 0 9 --this-machine --at 0 --window 1000000 2>"$scratch/err" | head -c 1 >/dev/null
+    status=${PIPESTATUS[0]}
+    wine_errors "$scratch/err"
+    check "a pipe closed by its reader is a broken pipe" \
+        "2 stagger-plan: cannot write standard output: Broken pipe" "$status $(tr -d '\r' <"$scratch/err")"
     wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null
     check "stagger-plan.exe rejects a bad window with status 2" 2 $status
     mkdir "$scratch/folder"
@@ -280,6 +337,29 @@ plan)
     "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --column name <"$scratch/export.csv" >"$scratch/out"
     check "stagger-plan.exe reads a UTF-16 CSV export on standard input, whole" "$want" "$(od -An -c <"$scratch/out")"
     ;;
+plan_console)
+    # Only a console is a terminal: NUL is a character device, and from it
+    # the list is empty, as from /dev/null, which Wine also shows as one.
+    cd "$scratch" || exit 1
+    cp "$STAGGER_PLAN_EXE" .
+    plan_exe=$(basename "$STAGGER_PLAN_EXE")
+    wine_run "$scratch/out" "$scratch/err" cmd /c "$plan_exe 30 90 < NUL"
+    check "stagger-plan.exe < NUL reads an empty list" "2 stagger-plan: no names to plan" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    wine_run "$scratch/out" "$scratch/err" "$plan_exe" 30 90 </dev/null
+    check "stagger-plan.exe < /dev/null reads an empty list" "2 stagger-plan: no names to plan" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    # On a terminal Wine gives the program a console, which it draws with
+    # escape sequences, a space as a cursor move: they are left out.
+    command -v script >/dev/null || { echo "script (package bsdutils) is missing"; exit 1; }
+    script -qec "$(printf '%q ' "$wine" "$plan_exe" 30 90)" /dev/null </dev/null >"$scratch/console" 2>&1
+    status=$?
+    wine_errors "$scratch/console"
+    said=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/console" | tr -d ' \r\n')
+    check "on a console it says standard input is a terminal: $said" \
+        "2 stagger-plan:noNAMES-FILEgiven,andstandardinputisaterminal:giveafileorpipethenamesin" \
+        "$status $said"
+    ;;
 plan_svg)
     # The chart file: never the list of names, never a read-only file, devices
     # written in place, a whole file or none, whatever runs at once.
@@ -290,7 +370,7 @@ plan_svg)
     cp names.txt names.before
     "$wine" "$plan_exe" 30 90 names.txt --svg names.txt >out 2>err
     check "--svg naming the names file fails with status 2" 2 $?
-    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; give the chart another name" "$(tr -d '\r' <err)"
+    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; choose another file" "$(tr -d '\r' <err)"
     cmp -s names.txt names.before
     check "and leaves the list as it was" 0 $?
     "$wine" cmd /c "$plan_exe 30 90 --svg names.txt < names.txt" >out 2>err
@@ -301,7 +381,7 @@ plan_svg)
     "$wine" cmd /c attrib +r read-only.svg
     "$wine" "$plan_exe" 30 90 names.txt --svg read-only.svg >out 2>err
     check "a read-only chart file is refused with status 2" 2 $?
-    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; clear its read-only attribute or give the chart another name" "$(tr -d '\r' <err)"
+    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; make it writable or choose another file" "$(tr -d '\r' <err)"
     check "and it is left as it was" old "$(cat read-only.svg)"
     [[ $("$wine" cmd /c attrib read-only.svg) =~ ^A\ +R ]]
     check "and still read-only" 0 $?
@@ -316,6 +396,48 @@ plan_svg)
     status=$?
     check "--svg naming the file standard output writes: the chart, then the summary" "0 1 1" \
         "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
+    # Started from a Unix shell, Wine cannot say which file a standard handle
+    # is, but knows its file number.
+    "$wine" "$plan_exe" 30 90 names.txt --svg report.txt >report.txt 2>err
+    status=$?
+    check "--svg naming the file a Unix shell sends standard output to: the chart, then the summary" "0 1 1" \
+        "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
+    "$wine" "$plan_exe" 30 90 --svg names.txt <names.txt >out 2>err
+    check "--svg naming the list a Unix shell sends to standard input fails with status 2" 2 $?
+    check "and says why" "stagger-plan: cannot write names.txt: it is standard input, the list of names; choose another file" "$(tr -d '\r' <err)"
+    cmp -s names.txt names.before
+    check "and leaves the list as it was" 0 $?
+    # A hidden chart stays hidden.
+    echo old >hidden.svg
+    "$wine" cmd /c attrib +h hidden.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg hidden.svg >out 2>err
+    check "a hidden chart is written" "0 1" "$? $(grep -c '</svg>' hidden.svg)"
+    [[ $("$wine" cmd /c attrib hidden.svg) =~ ^A\ +H ]]
+    check "and still hidden" 0 $?
+    # A link is followed and stays. Wine cannot make a Windows symbolic link
+    # (mklink does nothing): a Unix one stands for it.
+    echo old >target.svg
+    ln -s target.svg link.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg link.svg >out 2>err
+    check "a chart through a symbolic link is written" "0 1" "$? $(grep -c '</svg>' target.svg)"
+    [ -L link.svg ]
+    check "and the link stays" 0 $?
+    rm -f link.svg target.svg
+    # A chart another program holds open, sharing it with nobody.
+    echo old >held.svg
+    mkfifo hold.in
+    "$wine" "$HOLD_FILE_EXE" held.svg <hold.in >hold.out 2>hold.err &
+    holder=$!
+    exec 9>hold.in
+    for _ in $(seq 100); do grep -q held hold.out 2>/dev/null && break; sleep 0.1; done
+    check "the holder holds the chart" held "$(tr -d '\r' <hold.out)"
+    "$wine" "$plan_exe" 30 90 names.txt --svg held.svg >out 2>err
+    check "a chart another program holds is refused with status 2" 2 $?
+    check "and the message says it is in use" "stagger-plan: cannot write held.svg: it is open in another program; close it there or choose another file" "$(tr -d '\r' <err)"
+    check "and it is left as it was" old "$(cat held.svg)"
+    exec 9>&-
+    wait "$holder"
+    rm -f held.svg hidden.svg hold.in hold.out hold.err
     for i in 1 2 3 4; do
         "$wine" "$plan_exe" 30 90 names.txt --at 1700000000 --svg chart.svg >"out$i" 2>"err$i" &
     done
@@ -336,34 +458,77 @@ options_as_bounds)
     "$wine" "$exe" "/?" 0 A >/dev/null
     check "stagger.exe /? 0 A waits its 0 s and exits 0" 0 $?
     ;;
+long_computer_name)
+    # A computer name of more than 15 characters, set in the registry, is one
+    # that GetComputerNameA refuses: stagger.exe then draws with the empty
+    # name, and stagger-plan.exe --this-machine says so and plans that. Wine
+    # reads the name from the registry, and sets it again from the host name
+    # when its server starts: a copy of the prefix, with a server of its own.
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    export WINEPREFIX="$scratch/prefix"
+    trap 'wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+    wineserver -p </dev/null >/dev/null 2>&1 || wine_failed "the server of a copy of the prefix did not start"
+    wine_run "$scratch/out" "$scratch/err" reg add 'HKLM\System\CurrentControlSet\Control\ComputerName\ActiveComputerName' \
+        /v ComputerName /t REG_SZ /d ACCOUNTING-WS-0042-LONG /f
+    check "the registry takes a computer name of 23 characters" 0 "$status"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 1000 100000 --this-machine --csv
+    check "stagger-plan.exe --this-machine says the name cannot be read" \
+        "0 stagger-plan: cannot read this machine's name, so stagger draws with the empty name, as planned here" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    row=$(sed -n '2p' "$scratch/out" | tr -d '\r')
+    check "and plans the empty name, which weighs 0: $row" ",,0" "$(cut -d, -f1,2,3 <<<"${row#*Z}")"
+    # Its wait, of some twenty minutes, is cut short.
+    begin unnamed 1000 100000
+    a=$(announcement unnamed)
+    wine_checked
+    check "stagger.exe draws with the empty name, as planned" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    ;;
 names_windows)
     # A machine whose host name is a DNS name draws from its computer name:
     # stagger-plan's windows model must give the same delay. The host name is
     # set in a namespace of its own, with a copy of the prefix whose Wine
-    # server starts there and so takes that name.
-    host=ws-0042-accounting.corp.example
-    if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
-    "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
+    # server starts there and so takes that name. Wine makes the computer
+    # name from the host name as the resolver gives it back, so the names are
+    # under .invalid, which no name server resolves, and /etc/hosts is the
+    # suite's own, in a mount namespace: then one that resolves the host name
+    # to another name shows what Wine does with it.
+    host=ws-0042-accounting.corp.invalid
+    if [ "$(id -u)" = 0 ]; then own_ns=(unshare --uts --mount); else own_ns=(unshare --user --map-root-user --uts --mount); fi
+    "${own_ns[@]}" true 2>/dev/null || { echo "cannot make UTS and mount namespaces here"; [ "${CI:-}" != true ]; exit; }
     cp -a "$WINEPREFIX" "$scratch/prefix"
-    printf '%s\r\n' "$host" >"$scratch/names.txt"
-    in_namespace() { # command...: runs it as the machine named $host
-        "${own_uts[@]}" sh -c 'hostname "$1" && shift && exec "$@"' sh "$host" env WINEPREFIX="$scratch/prefix" "$@"
+    in_namespace() { # hosts-file command...: runs it as the machine named $host, with that /etc/hosts
+        local hosts=$1
+        shift
+        # shellcheck disable=SC2016 # expanded by that sh
+        "${own_ns[@]}" sh -c 'mount --bind "$1" /etc/hosts && hostname "$2" && shift 2 && exec "$@"' sh \
+            "$hosts" "$host" env WINEPREFIX="$scratch/prefix" "$@"
     }
-    computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
-    echo "Wine's computer name for $host: $computer"
-    check "the computer name: upper case, cut at the dot, then at 15" WS-0042-ACCOUNT "$computer"
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        t0=$(date +%s)
-        in_namespace "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
-        pid_announced=$!
-        a=$(announcement announced)
-        [ "$t0" == "$(date +%s)" ] && break
-    done
-    row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
-    echo "stagger.exe said ${a%$'\r'}; the plan's row is $row"
-    check "the plan names the computer name" "WS-0042-ACCOUNT" "${row%%,*}"
-    check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
-    WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+    drawn_as_planned() { # hosts-file computer-name listed-name description
+        local computer t0 a row
+        computer=$(in_namespace "$1" "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+        echo "Wine's computer name for $host, with the hosts file $(basename "$1"): $computer"
+        check "the computer name: $4" "$2" "$computer"
+        printf '%s\r\n' "$3" >"$scratch/names.txt"
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            t0=$(date +%s)
+            in_namespace "$1" "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
+            # shellcheck disable=SC2034 # read by announcement
+            pid_announced=$!
+            a=$(announcement announced)
+            [ "$t0" == "$(date +%s)" ] && break
+        done
+        row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
+        echo "stagger.exe said ${a%$'\r'}; the plan's row for $3 is $row"
+        check "the plan names the computer name" "$2" "${row%%,*}"
+        check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+        WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+        WINEPREFIX="$scratch/prefix" wineserver -w 2>/dev/null
+    }
+    printf '127.0.0.1 localhost\n' >"$scratch/hosts"
+    drawn_as_planned "$scratch/hosts" WS-0042-ACCOUNT "$host" "upper case, cut at the dot, then at 15"
+    printf '127.0.0.1 localhost\n192.0.2.17 lab-pc-17.corp.invalid %s\n' "$host" >"$scratch/hosts-alias"
+    drawn_as_planned "$scratch/hosts-alias" LAB-PC-17 lab-pc-17.corp.invalid \
+        "from the name the host name resolves to, not the host name"
     ;;
 code_page)
     # A NAME argument reaches stagger.exe in the ANSI code page, 1252 in

@@ -54,9 +54,9 @@ bool append_character(const name_rules& rules, char32_t c, std::string& bytes)
     return append_in_code_page(rules.code_page, c, bytes);
 }
 
-// The name's text in the code page, as far as it makes the name's 15 bytes;
-// longer is set when text goes on past them.
-bool convert(const name_rules& rules, std::string_view text, std::string& bytes, bool& longer,
+// The name's text in the code page, as far as it makes the name's 15 bytes,
+// leaving text at what made them; longer is set when it goes on past them.
+bool convert(const name_rules& rules, std::string_view& text, std::string& bytes, bool& longer,
              std::string& problem)
 {
     const std::string_view whole = text;
@@ -79,6 +79,7 @@ bool convert(const name_rules& rules, std::string_view text, std::string& bytes,
         text.remove_prefix(length);
     }
     longer = longer || !text.empty() || bytes.size() > name_room;
+    text = whole.substr(0, whole.size() - text.size());
     return true;
 }
 
@@ -92,20 +93,22 @@ bool converted_name(const name_rules& rules, const list_value& value, name_count
     if (!name_part(rules.model, value, counts, text, longer))
         return false;
     std::string bytes;
+    const std::string_view whole = text;
     if (!convert(rules, text, bytes, longer, problem)) {
         counts = before;
         ++counts.unpredictable;
         return false;
     }
     counts.cut += longer ? 1u : 0u;
-    counts.converted += ascii(text) ? 0u : 1u;
+    counts.converted += ascii(whole) ? 0u : 1u;
+    count_soft_blanks(rules.model, text, counts);
     name = fleet_name{};
     bool high = false, lower = false;
     for (size_t i = 0; i < bytes.size() && i < name_room; ++i) {
         name.bytes[i] = bytes[i];
         high = high || static_cast<unsigned char>(bytes[i]) >= 0x80;
     }
-    for (const char c : text)
+    for (const char c : whole)
         lower = lower || (c >= 'a' && c <= 'z');
     counts.high_bytes += high ? 1u : 0u;
     counts.dotted_or_lower += value.dot || lower ? 1u : 0u;
@@ -135,7 +138,8 @@ bool rule_name(const name_rules& rules, const list_value& value, name_counts& co
                std::string& problem)
 {
     const bool named = rules.code_page == 0 || ascii(std::string_view(value.head, value.head_length))
-                           ? model_name(rules.model, value, counts, name)
+                           ? (rules.csv ? model_csv_value(rules.model, value, counts, name)
+                                        : model_name(rules.model, value, counts, name))
                            : converted_name(rules, value, counts, name, problem);
     if (named && rules.model == name_model::windows_computer && !plain_computer_name(name) &&
         counts.not_plain++ == 0)

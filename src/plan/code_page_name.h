@@ -17,6 +17,7 @@ bool read_code_page(const std::string& text, unsigned& code_page, std::string& e
 struct name_rules {
     name_model model = name_model::argument;
     unsigned code_page = 0; // 0: the list's bytes as they are
+    bool csv = false;       // values of a CSV export's column, where an empty one is a name
 };
 
 // The name a value makes under the rules, counted in counts. A computer

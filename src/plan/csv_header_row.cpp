@@ -12,20 +12,29 @@ constexpr std::array<char, 3> separators = {',', ';', '\t'};
 // is that long.
 constexpr size_t most_held = size_t{1} << 20;
 
-// The line of held text from start, up to its end outside quotes; false while
-// it has not ended.
+// The line of held text from start, up to its end outside quotes (a line
+// feed or a carriage return); false while it has not ended.
 bool line_ends(std::string_view text, size_t start, size_t& end)
 {
     bool quoted = false;
     for (size_t i = start; i < text.size(); ++i) {
         if (text[i] == '"')
             quoted = !quoted;
-        else if (text[i] == '\n' && !quoted) {
+        else if ((text[i] == '\n' || text[i] == '\r') && !quoted) {
             end = i;
             return true;
         }
     }
     return false;
+}
+
+// Where the line after the one ending at end starts: past its carriage
+// returns and one line feed.
+size_t next_line(std::string_view text, size_t end)
+{
+    while (end < text.size() && text[end] == '\r')
+        ++end;
+    return end < text.size() && text[end] == '\n' ? end + 1 : end;
 }
 
 char most_used_separator(std::string_view row)
@@ -51,7 +60,7 @@ void find_separator(separator_finder& finder, std::string_view text, bool last, 
     size_t start = 0, end = 0;
     // PowerShell's "#TYPE ..." line, above the header, says nothing of it.
     while (line_ends(finder.held, start, end) && finder.held.compare(start, 5, "#TYPE") == 0)
-        start = end + 1;
+        start = next_line(finder.held, end);
     const bool ended = line_ends(finder.held, start, end);
     if (!ended && !last && finder.held.size() < most_held)
         return;

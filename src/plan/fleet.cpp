@@ -43,7 +43,7 @@ void take_values(list_reading& in, fleet& f, bool last)
     std::vector<list_value>& values = in.reader.values;
     const size_t ready = f.csv ? values.size() : settle_table_heading(in.heading, values, last);
     f.table_heading = in.heading.name;
-    const name_rules rules{f.model, in.format.code_page};
+    const name_rules rules{f.model, in.format.code_page, f.csv};
     fleet_name name{};
     std::string problem;
     for (size_t i = 0; i < ready; ++i) {

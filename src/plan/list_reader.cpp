@@ -148,10 +148,7 @@ bool take_list_byte(list_reader& r, char c, std::string& error)
         r.quote_closed = false;
     } else {
         r.quote_closed = false;
-        if (r.held_cr && c != '\n' && !take_plain_byte(r, '\r', error))
-            return false;
-        r.held_cr = c == '\r';
-        if (!r.held_cr && !take_plain_byte(r, c, error))
+        if (!take_plain_byte(r, c, error))
             return false;
     }
     if (c == '\n')
@@ -166,7 +163,7 @@ constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 // lists joined end to end (cat a.txt b.txt, copy a+b) bring their own marks.
 bool take_byte(list_reader& r, char c, std::string& error)
 {
-    const bool line_start = !r.line_started && !r.in_quotes && !r.held_cr;
+    const bool line_start = !r.line_started && !r.in_quotes;
     if (line_start && c == byte_order_mark[r.mark_bytes]) {
         if (++r.mark_bytes == 3)
             r.mark_bytes = 0;
@@ -214,14 +211,13 @@ list_reader start_list(const list_layout& layout, const std::string& source)
 
 bool read_list_text(list_reader& r, std::string_view text, std::string& error)
 {
-    for (const char c : text)
-        if (!take_byte(r, c, error))
-            return false;
-    return true;
+    return take_line_text(r.line_ends, text, [&](char c) { return take_byte(r, c, error); });
 }
 
 bool end_list(list_reader& r, std::string& error)
 {
+    if (!end_line_text(r.line_ends, [&](char c) { return take_byte(r, c, error); }))
+        return false;
     for (size_t i = 0; i < r.mark_bytes; ++i)
         if (!take_list_byte(r, byte_order_mark[i], error))
             return false;
@@ -230,8 +226,5 @@ bool end_list(list_reader& r, std::string& error)
                 " is not closed";
         return false;
     }
-    if (!r.line_started && !r.held_cr)
-        return true;
-    r.held_cr = false;
-    return take_plain_byte(r, '\n', error);
+    return !r.line_started || take_plain_byte(r, '\n', error);
 }

@@ -1,4 +1,5 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
+#include "assign.h"
 #include "chart.h"
 #include "code_page.h"
 #include "console_text.h"
@@ -13,9 +14,10 @@
 #include "save_file.h"
 #include "standard_input.h"
 #include "summary.h"
+#include "this_machine.h"
 #include "utf8_names.h"
+#include "write_error.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -36,10 +38,7 @@ int fail(const std::string& message)
 bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
     if (request.this_machine) {
-        // Exactly the name the command draws with, even an empty one.
-        char seed_name[seed_name_size] = {};
-        machine_name(seed_name);
-        add_seed_name(names, seed_name);
+        add_this_machine(names, machine_name, stderr);
         names.code_page = system_code_page();
         return true;
     }
@@ -53,7 +52,7 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
 
 plan_query query_of(const plan_request& request)
 {
-    return {request.lower, request.upper, request.start, plans_a_window(request) ? request.window : 1, 1};
+    return {request.lower, request.upper, request.start, request.window, request.every};
 }
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
@@ -61,7 +60,7 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
     FILE* out = start_report();
     bool written = false;
     if (request.this_machine)
-        written = write_this_machine(out, names, plan, request.window, request.csv);
+        written = write_this_machine(out, names, plan, request.csv);
     else if (request.csv)
         written = write_csv(out, names, plan);
     else
@@ -73,8 +72,24 @@ bool write_report(const plan_request& request, const fleet& names, const fleet_p
 int finish_output(bool written)
 {
     if (!written || std::fflush(stdout) != 0)
-        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        return fail(std::string("cannot write standard output: ") + std::strerror(write_error()));
     return 0;
+}
+
+// --assign: the map is read, planned against the fleet as it is, then written.
+int run_assign(const plan_request& request, const fleet& names, const plan_query& query)
+{
+    std::vector<map_row> old;
+    std::string error;
+    if (!read_map(request.assign_path, old, error))
+        return fail(error);
+    const assign_plan plan = plan_assignment(names, old, query, usable_cores());
+    const names_source source{request.names_on_standard_input, narrow_path(request.names_path)};
+    if (!save_file(narrow_path(request.assign_path), map_text(plan.map.rows), source, error))
+        return fail("cannot write " + request.assign_path + ": " + error);
+    FILE* out = start_report();
+    const bool written = write_assign_summary(out, names, plan, request.assign_path);
+    return finish_output(end_report(out) && written);
 }
 
 int run(int argc, char** argv)
@@ -102,13 +117,15 @@ int run(int argc, char** argv)
     if (!read)
         return fail(error);
     const plan_query query = query_of(request);
+    if (!request.assign_path.empty())
+        return run_assign(request, names, query);
     if (request.max_load > 0) {
         const range_table table =
             plan_ranges(group_by_weight(names.weights), query, request.max_load, usable_cores());
         return finish_output(write_range_table(stdout, table, request.csv));
     }
-    const fleet_plan plan =
-        plan_fleet(names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points});
+    const fleet_plan plan = plan_fleet(
+        names, query, {usable_cores(), request.svg_path.empty() ? 0 : chart_points, !request.this_machine});
     // Saving opens files by their narrow names.
     const names_source source{request.names_on_standard_input, narrow_path(request.names_path)};
     if (!request.svg_path.empty() &&

@@ -5,8 +5,9 @@
 
 namespace {
 
-// A table heading is shown up to this many bytes.
-constexpr size_t heading_shown = 30;
+// A table heading is shown up to this many bytes, to fit its line in 80
+// columns.
+constexpr size_t heading_shown = 24;
 
 std::string count_line(const char* label, const std::string& text)
 {

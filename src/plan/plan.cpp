@@ -46,13 +46,12 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
     plan.name_count = names.names.size();
     plan.ideal = ideal_load(plan.name_count, query.lower, query.upper);
     plan.groups = group_by_weight(names.weights);
-    for (const auto& g : plan.groups)
-        plan.group_delays.push_back(delay_at(g.weight, query.start, query.lower, query.upper));
+    plan.group_delays = group_delays_at(plan, query.start);
     plan.shared = shared_weights(names, plan.groups);
     // Their seed is 0 at any time, so they always draw the first value from 0.
     plan.zero_weight_delay = delay_for_mix(0, 0, query.lower, query.upper);
     plan.shown_start = query.start;
-    if (start_count(query) > 1) {
+    if (start_count(query) > 1 && work.peaks) {
         plan.window = plan_window(plan.groups, query, work.threads, work.slices);
         plan.shown_start = plan.window.all.worst_start;
     }
@@ -60,19 +59,33 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
     return plan;
 }
 
-uint32_t planned_delay(const fleet_plan& plan, uint32_t weight)
+size_t group_of(const fleet_plan& plan, uint32_t weight)
 {
     const auto found = std::lower_bound(plan.groups.begin(), plan.groups.end(), weight,
                                         [](const weight_group& g, uint32_t w) { return g.weight < w; });
-    return plan.group_delays[static_cast<size_t>(found - plan.groups.begin())];
+    return static_cast<size_t>(found - plan.groups.begin());
+}
+
+uint32_t planned_delay(const fleet_plan& plan, uint32_t weight)
+{
+    return plan.group_delays[group_of(plan, weight)];
+}
+
+std::vector<uint32_t> group_delays_at(const fleet_plan& plan, int64_t start)
+{
+    std::vector<uint32_t> delays;
+    for (const auto& g : plan.groups)
+        delays.push_back(delay_at(g.weight, start, plan.query.lower, plan.query.upper));
+    return delays;
 }
 
 std::vector<machine_row> machine_rows(const fleet_plan& plan, uint32_t weight, int64_t first, size_t count)
 {
+    const plan_query& q = plan.query;
     std::vector<machine_row> rows;
     for (size_t i = 0; i < count; ++i) {
-        const int64_t t = first + static_cast<int64_t>(i);
-        rows.push_back({t, delay_at(weight, t, plan.query.lower, plan.query.upper)});
+        const int64_t t = q.start + (first + static_cast<int64_t>(i)) * q.step;
+        rows.push_back({t, delay_at(weight, t, q.lower, q.upper)});
     }
     return rows;
 }

@@ -12,6 +12,7 @@
 struct plan_work {
     unsigned threads = 1;
     size_t slices = 0; // with a window: the peak line's points, for the chart
+    bool peaks = true; // the window's peaks; a listing of one machine needs none
 };
 
 // A weight that several names share, or weight 0, with the first of its names.
@@ -62,5 +63,12 @@ struct machine_row {
     uint32_t delay;
 };
 
-// The delays of a name of this weight for count start seconds from first.
+// The delays of a name of this weight at count of the query's start seconds,
+// from the first-th on (counted from 0).
 std::vector<machine_row> machine_rows(const fleet_plan& plan, uint32_t weight, int64_t first, size_t count);
+
+// Where a weight's group stands among the plan's groups.
+size_t group_of(const fleet_plan& plan, uint32_t weight);
+
+// Each group's delay at a start second, in the order of the groups.
+std::vector<uint32_t> group_delays_at(const fleet_plan& plan, int64_t start);

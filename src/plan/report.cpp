@@ -26,10 +26,31 @@ int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
 bool still_good(FILE* out) { return std::ferror(out) == 0; }
 
+// Rows for each of several start seconds: start,name,weight,delay.
+bool write_csv_starts(FILE* out, const fleet& names, const fleet_plan& plan)
+{
+    std::fprintf(out, "start,name,weight,delay\n");
+    std::vector<size_t> group(names.names.size());
+    for (size_t i = 0; i < names.names.size(); ++i)
+        group[i] = group_of(plan, names.weights[i]);
+    const plan_query& q = plan.query;
+    for (int64_t k = 0; k < start_count(q) && still_good(out); ++k) {
+        const int64_t t = q.start + k * q.step;
+        const std::string when = format_time(t);
+        const std::vector<uint32_t> delays = group_delays_at(plan, t);
+        for (size_t i = 0; i < names.names.size() && still_good(out); ++i)
+            std::fprintf(out, "%s,%s,%d,%u\n", when.c_str(), csv_field(name_text(names.names[i])).c_str(),
+                         weight_as_signed(names.weights[i]), delays[group[i]]);
+    }
+    return still_good(out);
+}
+
 } // namespace
 
 bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan)
 {
+    if (start_count(plan.query) > 1)
+        return write_csv_starts(out, names, plan);
     std::fprintf(out, "name,weight,delay\n");
     for (size_t i = 0; i < names.names.size() && still_good(out); ++i)
         std::fprintf(out, "%s,%d,%u\n", csv_field(name_as_utf8(names.code_page, names.names[i])).c_str(),
@@ -37,7 +58,7 @@ bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan)
     return still_good(out);
 }
 
-bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, int64_t seconds, bool csv)
+bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, bool csv)
 {
     const std::string name = name_as_utf8(names.code_page, names.names.front());
     const uint32_t weight = names.weights.front();
@@ -49,8 +70,8 @@ bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, i
                      weight_as_signed(weight), q.lower, q.upper);
     // In batches, checked at every row: a long listing into a full disk stops at once.
     const int64_t batch = 4096;
-    for (int64_t from = q.start; from < q.start + seconds && still_good(out); from += batch) {
-        const auto count = static_cast<size_t>(std::min(batch, q.start + seconds - from));
+    for (int64_t from = 0; from < start_count(q) && still_good(out); from += batch) {
+        const auto count = static_cast<size_t>(std::min(batch, start_count(q) - from));
         for (const machine_row& row : machine_rows(plan, weight, from, count)) {
             if (!still_good(out))
                 break;

@@ -119,6 +119,7 @@ template <typename Filter> peak_stats stats_of(std::vector<const mix_case*> case
     };
     stats.median = ranked((stats.seconds - 1) / 2 + 1);
     stats.p99 = ranked((stats.seconds * 99 + 99) / 100);
+    stats.p999 = ranked((stats.seconds * 999 + 999) / 1000);
     stats.worst = cases.back()->peak;
     stats.worst_start = cases.back()->first_start;
     for (const mix_case* c : cases)

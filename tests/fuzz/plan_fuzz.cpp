@@ -123,11 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reading.outcome == options_outcome::plan) {
         require(request.lower <= request.upper, "ordered bounds");
         require(request.window >= 1, "a window of at least one second");
-        const plan_query query{request.lower, request.upper, request.start,
-                               plans_a_window(request) ? request.window : 1, 1};
+        const plan_query query{request.lower, request.upper, request.start, request.window, request.every};
         const fleet_plan plan = plan_fleet(f, query, {2, 0});
         require(write_summary(sink, f, plan) && write_csv(sink, f, plan) &&
-                    write_this_machine(sink, f, plan, std::min<int64_t>(request.window, 100), request.csv),
+                    write_this_machine(sink, f, plan, request.csv),
                 "reports written");
     }
     std::fclose(sink);

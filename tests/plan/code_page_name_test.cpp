@@ -91,6 +91,9 @@ TEST(CodePageName, TheBytesAMachineHasInItsCodePage)
         {"M\xC3\x9CLLER-PC$", windows, 1252, "M\xDCLLER-PC", 0},
         {"WS-0042$", argument, 1252, "WS-0042$", 0},
         {"$", windows, 1252, "$", 0},
+        // No-break spaces around a host name go as blanks do, before the $.
+        {"WS-0042$\xC2\xA0", windows, 1252, "WS-0042", 0},
+        {"\xC2\xA0J\xC3\xBCrgen", argument, 1252, "\xA0J\xFCrgen", 0}, // a NAME argument keeps it
     };
     for (const auto& c : cases) {
         const named n = rule_value(c.value, c.model, c.code_page);
@@ -164,6 +167,23 @@ TEST(CodePageName, CountsOfTheNames)
     }
     EXPECT_EQ(name_text(rule_value("m\xC3\xBCller-pc", windows, 1252).counts.first_not_plain),
               "M\xDCLLER-PC");
+}
+
+TEST(CodePageName, NoBreakSpacesAndEmptyValuesOfAConvertedList)
+{
+    // Kept in a NAME argument, and so told, converted or not.
+    EXPECT_EQ(rule_value("\xC2\xA0J\xC3\xBCrgen", argument, 1252).counts.soft_blanks, 1u);
+    EXPECT_EQ(rule_value("J\xC3\xBCrgen\v", argument, 1252).counts.soft_blanks, 1u);
+    EXPECT_EQ(rule_value("J\xC3\xBCrgen", argument, 1252).counts.soft_blanks, 0u);
+    // An empty value of an export's column is the empty NAME in a code page too.
+    for (const bool csv : {false, true}) {
+        name_counts counts;
+        fleet_name name{};
+        std::string problem;
+        EXPECT_EQ(rule_name({argument, 1252, csv}, list_value{}, counts, name, problem), csv);
+        EXPECT_EQ(counts.empty_names, csv ? 1u : 0u);
+        EXPECT_EQ(counts.blank, csv ? 0u : 1u);
+    }
 }
 
 TEST(CodePageName, NamesShownInUtf8)

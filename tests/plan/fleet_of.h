@@ -8,6 +8,19 @@
 #include <string>
 #include <vector>
 
+// The fleet of a list's text, read in this format.
+inline fleet fleet_of_text(const std::string& text, const list_format& format)
+{
+    FILE* in = scratch_file();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::rewind(in);
+    fleet f;
+    std::string error;
+    read_fleet(in, "names", format, f, error);
+    std::fclose(in);
+    return f;
+}
+
 // The fleet of these lines, one name a line, as the model makes them names
 // in the code page (0: their bytes as they are).
 inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument,
@@ -16,15 +29,8 @@ inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = 
     std::string text;
     for (const auto& line : lines)
         text += line + "\n";
-    FILE* in = scratch_file();
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::rewind(in);
-    fleet f;
-    std::string error;
     list_format format;
     format.model = model;
     format.code_page = code_page;
-    read_fleet(in, "names", format, f, error);
-    std::fclose(in);
-    return f;
+    return fleet_of_text(text, format);
 }

@@ -65,6 +65,39 @@ TEST(FleetReading, CountsForTheSummary)
     EXPECT_EQ(plain.f.counts.dotted_or_lower, 4u); // True is in lower case too
 }
 
+TEST(FleetReading, EmptyValuesOfAnExportAreEmptyNamesAsArguments)
+{
+    // A script passing the column as NAME passes "" for an empty value; a
+    // machine that draws from its own name has one, just not in the list.
+    const std::string export_text = "Name,Os\nWS-1,Win\n,Linux\n  ,Mac\nWS-2\n\n";
+    const struct {
+        name_model model;
+        const char* column; // nullptr: a plain list
+        std::string text;
+        std::vector<std::string> names;
+        size_t empty_names, blank;
+    } cases[] = {
+        {name_model::argument, "Name", export_text, {"WS-1", "", "", "WS-2", ""}, 3, 0},
+        {name_model::linux_host, "Name", export_text, {"WS-1", "WS-2"}, 0, 3},
+        {name_model::windows_computer, "Name", export_text, {"WS-1", "WS-2"}, 0, 3},
+        {name_model::argument, "Os", "Name,Os\nWS-1\n", {""}, 1, 0}, // a short row
+        // Blank lines of a plain list are no machines.
+        {name_model::argument, nullptr, "WS-1\n\n  \nWS-2\n", {"WS-1", "WS-2"}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        list_format format;
+        format.model = c.model;
+        format.layout = {c.column != nullptr, c.column != nullptr ? c.column : ""};
+        const reading r = read_list(c.text, format);
+        ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+        EXPECT_EQ(names_of(r.f), c.names) << c.text;
+        EXPECT_EQ(r.f.counts.empty_names, c.empty_names) << c.text;
+        EXPECT_EQ(r.f.counts.blank, c.blank) << c.text;
+        for (size_t i = 0; i < r.f.names.size(); ++i)
+            EXPECT_EQ(r.f.weights[i], name_weight(r.f.names[i].bytes)) << c.text;
+    }
+}
+
 TEST(FleetReading, EncodingsOfWindowsTools)
 {
     const std::string expected_names[] = {"WS-0001", "caf\xC3\xA9", "\xF0\x9F\x98\x80-pc"};
@@ -109,26 +142,26 @@ TEST(FleetReading, CsvExportInUtf16)
 
 TEST(FleetReading, NotANamesList)
 {
+    const list_format plain{};
     const struct {
         std::string bytes;
         list_format format;
         const char* error;
     } cases[] = {
-        {std::string("WS-1\nWS-2\nAB\0CD\n", 15),
-         {},
+        {std::string("WS-1\nWS-2\nAB\0CD\n", 15), plain,
          "cannot read fleet.txt: line 3 holds a zero byte: not a names list (or UTF-16 without its "
          "byte-order "
          "mark)"},
         {std::string("W\0S\0-\0"
                      "1\0\n\0",
                      10),
-         {},
+         plain,
          "cannot read fleet.txt: line 1 holds a zero byte: not a names list (or UTF-16 without its "
          "byte-order "
          "mark)"},
-        {utf16(u"WS-1\nWS-2\n\xDC00x\n", true), {}, "cannot read fleet.txt: line 3 is not valid UTF-16"},
-        {utf16(u"WS-1\n\xD800", true), {}, "cannot read fleet.txt: line 2 is not valid UTF-16"},
-        {utf16(u"WS-1\n", true) + "x", {}, "cannot read fleet.txt: line 2 is not valid UTF-16"},
+        {utf16(u"WS-1\nWS-2\n\xDC00x\n", true), plain, "cannot read fleet.txt: line 3 is not valid UTF-16"},
+        {utf16(u"WS-1\n\xD800", true), plain, "cannot read fleet.txt: line 2 is not valid UTF-16"},
+        {utf16(u"WS-1\n", true) + "x", plain, "cannot read fleet.txt: line 2 is not valid UTF-16"},
         {"Name,Enabled\nWS-1,True\n",
          {name_model::argument, {true, "Hostname"}},
          "fleet.txt has no column \"Hostname\"; its header row, split at commas, has \"Name\", \"Enabled\""},
@@ -192,6 +225,8 @@ TEST(FleetReading, SeparatorFoundFromTheHeaderRow)
         {"the most used one", "Name;Enabled;Location,Floor\nWS-1;True;Lyon,3\n", ';'},
         {"one column", "Name\nWS-1\n", ','},
         {"a header row without a line end", "Name;Enabled", ';'},
+        // Excel for Mac ends lines with a carriage return alone.
+        {"lines ended by carriage returns", "#TYPE A,B,C\rName;Location\rWS-1;Lyon\r", ';'},
         {"UTF-16", utf16(u"Name\tEnabled\r\nWS-1\tTrue\r\n", true), '\t'},
     };
     for (const auto& c : cases) {

@@ -56,7 +56,13 @@ TEST(Options, RequestFromTheCommandLine)
          "",
          "stagger-plan: MIN 'abc' is not a number; stagger reads it as 10\n"
          "stagger-plan: MAX '-5' is not a number; stagger reads it as 0\n"},
-        {{"15s", "4294967296", "--at", "5", "--window", "31536000"}, 0, 15, 5, 31536000, "", ""},
+        {{"15s", "4294967296", "--at", "5", "--window", "31536000"},
+         0,
+         15,
+         5,
+         31536000,
+         "",
+         "stagger-plan: MIN '15s' reads as 15, as stagger reads it\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);
@@ -88,6 +94,34 @@ TEST(Options, HelpAndVersionStopWithoutError)
     }
 }
 
+TEST(Options, SlashesAreFileNamesAndSlashQuestionMarkIsHelp)
+{
+    // Whatever the platform: a Windows-style option would take these names
+    // for options, and --csv for /csv.
+    for (const char* path : {"/dir/names.txt", "//server/share/names.txt", "/csv", "/h", "/?/names.txt"}) {
+        const parsed p = parse({"30", "90", path});
+        ASSERT_EQ(p.outcome, options_outcome::plan) << path << ": " << p.err;
+        EXPECT_EQ(p.request.names_path, path);
+        EXPECT_FALSE(p.request.csv) << path;
+        EXPECT_EQ(p.out, "") << path;
+    }
+    const std::string help = parse({"--help"}).out;
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"/?"},
+                                                 {"30", "90", "/?"},
+                                                 {"30", "/?", "90", "names.txt"},
+                                                 {"30", "90", "--svg", "/?"}}) {
+        const parsed p = parse(args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_ok) << args.size();
+        EXPECT_EQ(p.out, help) << args.size();
+        EXPECT_EQ(p.err, "") << args.size();
+    }
+    EXPECT_NE(help.find("/?"), std::string::npos) << help;
+    // After --, every argument is a name, this one too.
+    const parsed named = parse({"30", "90", "--", "/?"});
+    ASSERT_EQ(named.outcome, options_outcome::plan) << named.err;
+    EXPECT_EQ(named.request.names_path, "/?");
+}
+
 TEST(Options, BoundsAsTheCommandReadsThem)
 {
     const struct {
@@ -102,6 +136,15 @@ TEST(Options, BoundsAsTheCommandReadsThem)
          "stagger-plan: MAX '' is not a number; stagger reads it as 0\n"},
         {{"x", "5"}, 5, 10, "stagger-plan: MIN 'x' is not a number; stagger reads it as 10\n"},
         {{"0030", "0000000000000000090"}, 30, 90, ""},
+        // More than digits: only the leading ones count.
+        {{"30", "1,800"}, 1, 30, "stagger-plan: MAX '1,800' reads as 1, as stagger reads it\n"},
+        {{"1e3", "90"}, 1, 90, "stagger-plan: MIN '1e3' reads as 1, as stagger reads it\n"},
+        {{"30s", "1.5m"},
+         1,
+         30,
+         "stagger-plan: MIN '30s' reads as 30, as stagger reads it\n"
+         "stagger-plan: MAX '1.5m' reads as 1, as stagger reads it\n"},
+        {{"4294967297 ", "90"}, 1, 90, "stagger-plan: MIN '4294967297 ' reads as 1, as stagger reads it\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);
@@ -129,6 +172,13 @@ TEST(Options, NewOptionsIntoTheRequest)
     EXPECT_EQ(load.request.window, 86400);
     EXPECT_EQ(parse({"30", "90", "--max-load", "20", "--window", "600"}).request.window, 600);
     EXPECT_EQ(parse({"30", "90", "--window", "0000000000060"}).request.window, 60);
+    // A daily job over a year; a table of ranges for an hourly one over the default day.
+    const parsed daily = parse({"30", "90", "--window", "31536000", "--every", "86400", "--csv"});
+    ASSERT_EQ(daily.outcome, options_outcome::plan) << daily.err;
+    EXPECT_EQ(daily.request.every, 86400);
+    EXPECT_EQ(daily.request.window, 31536000);
+    EXPECT_EQ(parse({"30", "90", "--max-load", "5", "--every", "3600"}).request.every, 3600);
+    EXPECT_EQ(parse({"30", "90"}).request.every, 1);
 }
 
 TEST(Options, CodePageAndSeparator)
@@ -218,6 +268,16 @@ TEST(Options, MistakesAreRefusedWithAReason)
              "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + fleet + "\n"},
         {{"30", "90", "--window", "31536001"},
          "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--every", ""},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--window", "86400", "--every", "0"},
+         "stagger-plan: --every '0' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "86400", "--every", "1h"},
+         "stagger-plan: --every '1h' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "3600", "--every", "86400"},
+         "stagger-plan: --every 86400 is longer than the window (3600 seconds): give --window too\n"},
+        {{"30", "90", "--every", "60"},
+         "stagger-plan: --every 60 is longer than the window (1 second): give --window too\n"},
         {{"30", "90", "--window", "99999999999999999999999"},
          "stagger-plan: --window 99999999999999999999999 is over one year (31536000 seconds)\n"},
         {{"30", "90", "--window", "1h"}, "stagger-plan: --window '1h' is not a whole number of seconds\n"},

@@ -71,14 +71,21 @@ TEST(PlanFleet, ListsAtMostFortyNamesOfAWeight)
 
 TEST(MachineRows, AreTheCommandsDrawAtEachSecond)
 {
-    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 1, 1}, {1, 0});
-    const std::vector<machine_row> rows = machine_rows(plan, 1069, 1797745600, 20);
+    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 20, 1}, {1, 0});
+    const std::vector<machine_row> rows = machine_rows(plan, 1069, 0, 20);
     ASSERT_EQ(rows.size(), 20u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].start, 1797745600 + static_cast<int64_t>(i));
         EXPECT_EQ(rows[i].delay, delay_at(1069, rows[i].start, 30, 90));
     }
     EXPECT_EQ(rows[7].delay, 30u); // 1797745607: mix 0, the draw of seed 0
+    // Every hour from the third: the start seconds a job at a fixed time has.
+    const fleet_plan hourly = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 86400, 3600}, {1, 0});
+    const std::vector<machine_row> later = machine_rows(hourly, 1069, 3, 2);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].start, 1797745600 + 3 * 3600);
+    EXPECT_EQ(later[1].start, 1797745600 + 4 * 3600);
+    EXPECT_EQ(later[1].delay, delay_at(1069, later[1].start, 30, 90));
 }
 
 } // namespace

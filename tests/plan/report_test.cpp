@@ -1,5 +1,6 @@
 #include "report.h"
 #include "summary.h"
+#include "utc_time.h"
 
 #include "fleet_of.h"
 #include "scratch_file.h"
@@ -159,16 +160,31 @@ TEST(ThisMachine, CsvHeaderAndARowPerStartSecond)
 {
     fleet f;
     add_seed_name(f, "WS-0042");
-    const fleet_plan plan = plan_of(f, 30, 90, 1700000000, 1);
-    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, plan, 3, true); }),
+    EXPECT_EQ(text_of([&](FILE* out) {
+                  return write_this_machine(out, f, plan_of(f, 30, 90, 1700000000, 3), true);
+              }),
               "start,name,weight,delay\n"
               "2023-11-14T22:13:20Z,WS-0042,1069,38\n"
               "2023-11-14T22:13:21Z,WS-0042,1069,31\n"
               "2023-11-14T22:13:22Z,WS-0042,1069,86\n");
-    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, plan, 2, false); }),
+    EXPECT_EQ(text_of([&](FILE* out) {
+                  return write_this_machine(out, f, plan_of(f, 30, 90, 1700000000, 2), false);
+              }),
               "this machine: \"WS-0042\", weight 1069, bounds 30..90\n"
               "  started at 2023-11-14T22:13:20Z (1700000000): sleep.. 38 sec.\n"
               "  started at 2023-11-14T22:13:21Z (1700000001): sleep.. 31 sec.\n");
+    // A job at a fixed time of day: a row for each day.
+    const fleet_plan daily = plan_fleet(f, {30, 90, 1700000000, 3 * 86400, 86400}, {1, 0});
+    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, daily, true); }),
+              "start,name,weight,delay\n"
+              "2023-11-14T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700000000, 30, 90)) +
+                  "\n"
+                  "2023-11-15T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700086400, 30, 90)) +
+                  "\n"
+                  "2023-11-16T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700172800, 30, 90)) + "\n");
 }
 
 TEST(Csv, OneRowPerNameInListOrder)
@@ -176,6 +192,15 @@ TEST(Csv, OneRowPerNameInListOrder)
     const fleet f = fleet_of({"WS-0042", "A", "a,b"});
     EXPECT_EQ(text_of([&](FILE* out) { return write_csv(out, f, plan_of(f, 30, 90, 1700000000, 1)); }),
               "name,weight,delay\nWS-0042,1069,38\nA,0,30\n\"a,b\",240,86\n");
+    // Several start seconds: a row for each name at each.
+    const fleet_plan hourly = plan_fleet(f, {30, 90, 1700000000, 7200, 3600}, {1, 0});
+    std::string rows = "start,name,weight,delay\n";
+    for (const int64_t t : {int64_t{1700000000}, int64_t{1700003600}})
+        for (size_t i = 0; i < f.names.size(); ++i)
+            rows += format_time(t) + "," + (i == 2 ? "\"a,b\"" : std::string(name_text(f.names[i]))) + "," +
+                    std::to_string(static_cast<int32_t>(f.weights[i])) + "," +
+                    std::to_string(delay_at(f.weights[i], t, 30, 90)) + "\n";
+    EXPECT_EQ(text_of([&](FILE* out) { return write_csv(out, f, hourly); }), rows);
 }
 
 // The daily second at which the clock mix is 0: 2026-12-20T05:46:47Z, day
@@ -265,7 +290,7 @@ TEST(Summary, SaysHowTheNamesWereRead)
                       "  CSV column:", "bounds:"),
               "  CSV column:        \"Name\", column 2 of 3; the header row is not a name\n"
               "  cut to 15 bytes:   0\n"
-              "  empty values:      0 skipped\n"
+              "  empty values:      0\n"
               "  blanks trimmed:    0\n");
 }
 
@@ -307,6 +332,80 @@ TEST(Summary, SaysWhatBecameOfNamesInACodePage)
                 "  code page:", "bounds:"),
         "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
         "hint: 1 dotted or lower-case names; plain stagger: --names linux|windows\n");
+}
+
+TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
+{
+    const struct {
+        const char* text;
+        uint32_t lower;
+        const char* lines;
+    } cases[] = {
+        {"Name\nWS-1\n\"\"\n\nA\n", 30,
+         "  empty values:      2 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "2 machines with an empty NAME: all wake at 30 s\n"},
+        {"Name,Os\n,x\nWS-0042,y\n", 45,
+         "  empty values:      1 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "1 machine with an empty NAME: it wakes at 45 s\n"},
+    };
+    for (const auto& c : cases) {
+        list_format format;
+        format.layout = {true, "Name"};
+        const fleet f = fleet_of_text(c.text, format);
+        const std::string text =
+            text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, 90, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "  empty values:", "bounds:"), c.lines) << c.text;
+    }
+    list_format format;
+    format.layout = {true, "Name"};
+    const fleet f = fleet_of_text("Name\nWS-1\n\"\"\n\nA\n", format);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  3  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", \"\", A\n");
+}
+
+TEST(Summary, HostNamesThatAreNotNames)
+{
+    // Addresses are cut at their first dot; a name that is all domain is empty.
+    const fleet linux =
+        fleet_of({"10.0.0.5", "10.0.0.6", ".corp.example", "fe80::1", "A"}, name_model::linux_host);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "hint:", "bounds:"),
+              "hint: 3 IP addresses in place of host names: list the machines' names\n");
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  2  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", A\n");
+    const fleet windows = fleet_of({"192.168.1.1", "WS-1"}, name_model::windows_computer);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1));
+                      }),
+                      "hint:", "bounds:"),
+              "hint: 1 IP address in place of host names: list the machines' names\n");
+}
+
+TEST(Summary, NoBreakSpacesAreCountedWhereTheDrawWeighsThem)
+{
+    const std::vector<std::string> values{"WS-0042\xC2\xA0", "\vA", "WS-1"};
+    const fleet argument = fleet_of(values);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, argument, plan_of(argument, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    0\n"
+              "  no-break spaces:   2 names start or end in U+00A0 or \\v, kept\n");
+    EXPECT_EQ(argument.weights[0], static_cast<uint32_t>(-133));
+    const fleet linux = fleet_of(values, name_model::linux_host);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    2\n");
+    EXPECT_EQ(linux.weights[0], 1069u);
 }
 
 TEST(Summary, EveryLineFitsEightyColumns)
@@ -361,7 +460,7 @@ TEST(Reports, AFailedWriteIsReported)
     } cases[] = {
         {"summary", [&](FILE* out) { return write_summary(out, f, plan); }},
         {"CSV", [&](FILE* out) { return write_csv(out, f, plan); }},
-        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, 3, false); }},
+        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, false); }},
         {"range table", [&](FILE* out) { return write_range_table(out, table, false); }},
         {"range table as CSV", [&](FILE* out) { return write_range_table(out, table, true); }},
     };
