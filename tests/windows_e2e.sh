@@ -124,6 +124,21 @@ check_draws() { # description, announcement, announcement, name
     fi
 }
 
+# Runs what follows as a machine named $host: a UTS namespace of its own
+# with that host name, and a copy of the prefix whose Wine server starts
+# there and so takes the name. Where no namespace can be made, the case ends
+# (and fails in CI).
+own_machine() { # host
+    host=$1
+    if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
+    "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+}
+in_namespace() { # command...: runs it as the machine named $host
+    "${own_uts[@]}" sh -c 'hostname "$1" && shift && exec "$@"' sh "$host" env WINEPREFIX="$scratch/prefix" "$@"
+}
+
 case ${1:?} in
 usage)
     wine_run "$scratch/out" "$scratch/err" "$exe"
@@ -650,6 +665,86 @@ file_names)
     wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 "${omega}names.txt"
     check "and knows it for a file where MAX goes" 1 "$(grep -c "MAX '${omega}names.txt' is a file" "$scratch/err")"
     cd - >/dev/null || exit 1
+    ;;
+map_lookup)
+    # The logon script contrib/stagger-map.cmd, with bounds 0 1, as cmd.exe
+    # runs it on a computer of a name the test gives: in MAP it runs
+    # stagger.exe with the row's name, out of MAP (or without one) with none.
+    # Wine's findstr.exe is a stub that finds nothing, so the script reads
+    # MAP with cmd's own for /f. Each run starts where, for the two seconds
+    # it may draw in, the right delay differs from the wrong ones (the
+    # computer's own name's, an empty name's, another row's), as the native
+    # planner draws them.
+    [ -x "$native_plan" ] || { echo "no native planner at $native_plan"; exit 1; }
+    own_machine ws-map-test-042
+    computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    check "the computer name" WS-MAP-TEST-042 "$computer"
+    mkdir "$scratch/logon"
+    cp "$exe" "$scratch/logon/stagger.exe"
+    sed 's/stagger\.exe 30 90/stagger.exe 0 1/g' "$(dirname "$0")/../contrib/stagger-map.cmd" >"$scratch/logon/stagger-map.cmd"
+    check "the script runs stagger.exe 30 90, with and without a NAME" 2 \
+        "$(grep -o 'stagger\.exe 30 90' "$(dirname "$0")/../contrib/stagger-map.cmd" | wc -l)"
+    # "second name delay" for names a row may give and the computer's own.
+    for a in a b c d e f g h i j k l m n o p; do for b in a b c d e f g h; do echo "s$a$b"; done; done >"$scratch/pool"
+    echo "$computer" >>"$scratch/pool"
+    # The first second from the next but one on that begins two in which the
+    # computer's own name draws d, and a name of the pool that draws e in
+    # both: "second name".
+    plan_seconds() { # d e
+        local now t
+        now=$(date +%s)
+        for ((t = now; t < now + 40; t++)); do
+            "$native_plan" 0 1 "$scratch/pool" --csv --at "$t" | tail -n +2 | sed "s/^\([^,]*\),[^,]*,/$t \1 /"
+        done >"$scratch/delays"
+        awk -v d="$1" -v e="$2" -v c="$computer" -v from="$((now + 2))" '
+            { delay[$1, $2] = $3; names[$2] = 1 }
+            END {
+                for (s = from; s < from + 36; s++) {
+                    if (delay[s, c] != d || delay[s + 1, c] != d) continue
+                    for (n in names) if (n != c && delay[s, n] == e && delay[s + 1, n] == e) {
+                        print s, n; exit
+                    }
+                }
+            }' "$scratch/delays"
+    }
+    map_case() { # description row-machine lf|crlf|none
+        local description=$1 row=$2 ends=$3 planned="" s="" name="" t0=0 t1=-1 want
+        for attempt in 1 2 3 4 5; do
+            # In the computer's row, a name that draws 1 where the computer's
+            # own name and an empty one draw 0; otherwise the computer's name
+            # draws 1 where an empty one and every row's draw 0.
+            if [ "$row" = "$computer" ]; then planned=$(plan_seconds 0 1); else planned=$(plan_seconds 1 0); fi
+            [ -n "$planned" ] || break
+            s=${planned% *} name=${planned#* }
+            rm -f "$scratch/logon/stagger-map.csv"
+            if [ "$ends" != none ]; then
+                printf 'machine,name\nOTHER-PC,s\n%s,%s\nLAST-PC,s\n' "$row" "$name" >"$scratch/logon/stagger-map.csv"
+                [ "$ends" = crlf ] && sed -i 's/$/\r/' "$scratch/logon/stagger-map.csv"
+            fi
+            sleep "$(awk -v s="$s" -v now="$(date +%s.%N)" 'BEGIN { w = s - now; print (w > 0 ? w : 0) }')"
+            t0=$(date +%s)
+            (cd "$scratch/logon" && in_namespace "$wine" cmd /c stagger-map.cmd) >"$scratch/out" 2>"$scratch/err" &
+            pid_out=$!
+            await_line out
+            t1=$(date +%s)
+            wait "$pid_out"
+            wine_errors "$scratch/err"
+            [ "$t0" -ge "$s" ] && [ "$t1" -le $((s + 1)) ] && break
+            echo "attempt $attempt was to draw in $s..$((s + 1)) but ran in $t0..$t1: again"
+            planned=""
+        done
+        check "$description: seconds found and run in, in which a wrong call shows" 1 "$([ -n "$planned" ] && echo 1)"
+        if [ "$row" = "$computer" ]; then want=$name; else want=$computer; fi
+        for ((t = t0; t <= t1; t++)); do
+            check "$description: stagger.exe draws what the planner says $want draws in $t" \
+                "$(printf 'sleep.. %s sec.\r\n' "$(awk -v t="$t" -v n="$want" '$1 == t && $2 == n { print $3 }' "$scratch/delays")" | od -An -c)" \
+                "$(od -An -c <"$scratch/out")"
+        done
+    }
+    map_case "a computer in MAP" "$computer" lf
+    map_case "a computer in a MAP with CR LF line ends" "$computer" crlf
+    map_case "a computer not in MAP" WS-OTHER-0001 lf
+    map_case "a computer without a MAP" "" none
     ;;
 *)
     echo "unknown case $1" >&2

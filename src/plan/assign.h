@@ -2,6 +2,7 @@
 // logon scripts and cron jobs look themselves up in.
 #pragma once
 
+#include "assign_map.h"
 #include "fleet.h"
 #include "window.h"
 
@@ -10,30 +11,13 @@
 #include <string>
 #include <vector>
 
-// A row of the map: the machine as its model names it, and its NAME.
-struct map_row {
-    std::string machine;
-    std::string name;
-};
-
-// Reads the map at path into rows. A map that does not exist yet is empty;
-// a file that is not such a map is refused, with error saying why.
-bool read_map(const std::string& path, std::vector<map_row>& rows, std::string& error);
-
-// The map's text: the header machine,name and a row a machine.
-std::string map_text(const std::vector<map_row>& rows);
-
 struct assignment {
-    std::vector<map_row> rows;     // in the list's order
-    std::vector<uint32_t> weights; // the weight each machine draws with, by its NAME
+    std::vector<map_row> rows;     // each machine once, in the list's order
+    std::vector<uint32_t> weights; // for each name of the list, the weight of its machine's NAME
     size_t kept = 0;               // machines that keep the name the old map gave them
     size_t added = 0;              // machines given a new name
     size_t dropped = 0;            // rows of the old map for machines no longer listed
 };
-
-// Names for the fleet's machines: those in the old map keep theirs, new ones
-// get names of weights no other machine has, while there are such weights.
-assignment assign_names(const fleet& names, const std::vector<map_row>& old);
 
 // The fleet as it is and with the map, over the same start seconds.
 struct assign_plan {
@@ -45,5 +29,9 @@ struct assign_plan {
     window_plan after;
 };
 
-assign_plan plan_assignment(const fleet& names, const std::vector<map_row>& old, const plan_query& query,
-                            unsigned threads);
+// Names for the fleet's machines, chosen for the query's start seconds:
+// machines in the old map keep theirs, new ones get names of weights no
+// other machine has while there are such weights. False, with error, for a
+// machine that cannot stand in a map.
+bool plan_assignment(const fleet& names, const std::vector<map_row>& old, const plan_query& query,
+                     unsigned threads, assign_plan& plan, std::string& error);

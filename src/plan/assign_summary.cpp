@@ -10,8 +10,9 @@ bool write_assign_summary(FILE* out, const fleet& names, const assign_plan& plan
     const plan_query& q = plan.query;
     const assignment& map = plan.map;
     write_names_read(out, names, delay_for_mix(0, 0, q.lower, q.upper));
-    std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
-                 static_cast<unsigned long long>(range_span(q.lower, q.upper)));
+    const uint64_t span = range_span(q.lower, q.upper);
+    std::fprintf(out, "bounds:              %u..%u s (%llu %s)\n", q.lower, q.upper,
+                 static_cast<unsigned long long>(span), span == 1 ? "second" : "seconds");
     std::fprintf(out, "start seconds:       %lld, from %s%s\n", static_cast<long long>(start_count(q)),
                  format_time(q.start).c_str(),
                  q.step > 1 ? (", every " + std::to_string(q.step) + " s").c_str() : "");

@@ -57,8 +57,9 @@ void end_header_field(list_reader& r)
 
 bool end_record(list_reader& r, std::string& error)
 {
-    // Windows PowerShell's Export-Csv puts a "#TYPE ..." line above the header.
-    if (r.record == 0 && r.field == 1 && !r.headers.empty() && r.headers.front().rfind("#TYPE", 0) == 0) {
+    // Windows PowerShell's Export-Csv puts a "#TYPE ..." line above the
+    // header; the names of generic types hold commas.
+    if (r.record == 0 && !r.headers.empty() && r.headers.front().rfind("#TYPE", 0) == 0) {
         r.headers.clear();
         r.column_seen = false;
         r.field = 0;

@@ -9,6 +9,7 @@
 #include "options.h"
 #include "plan.h"
 #include "platform.h"
+#include "printable.h"
 #include "ranges.h"
 #include "report.h"
 #include "save_file.h"
@@ -21,13 +22,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A line on standard error, as the console shows it.
-void say(const std::string& message) { write_text(stderr, "stagger-plan: " + message + "\n"); }
+// A line on standard error, as the console shows it. Messages name paths
+// and option values as given: their control bytes reach the terminal as text.
+void say(const std::string& message) { write_text(stderr, "stagger-plan: " + printable(message) + "\n"); }
 
 int fail(const std::string& message)
 {
@@ -80,34 +83,25 @@ int finish_output(bool written)
 int run_assign(const plan_request& request, const fleet& names, const plan_query& query)
 {
     std::vector<map_row> old;
+    bool found = false;
     std::string error;
-    if (!read_map(request.assign_path, old, error))
+    if (!read_map_file(request.assign_path, old, found, error))
+        return fail(found ? request.assign_path + " is not a map of machines and names (" + error +
+                                "); it is left as it is: give another file"
+                          : "cannot read " + request.assign_path + ": " + error);
+    assign_plan plan;
+    if (!plan_assignment(names, old, query, usable_cores(), plan, error))
         return fail(error);
-    const assign_plan plan = plan_assignment(names, old, query, usable_cores());
     const names_source source{request.names_on_standard_input, narrow_path(request.names_path)};
-    if (!save_file(narrow_path(request.assign_path), map_text(plan.map.rows), source, error))
+    if (!save_file(narrow_path(request.assign_path), format_map(plan.map.rows), source, error))
         return fail("cannot write " + request.assign_path + ": " + error);
     FILE* out = start_report();
     const bool written = write_assign_summary(out, names, plan, request.assign_path);
     return finish_output(end_report(out) && written);
 }
 
-int run(int argc, char** argv)
+int plan_names(const plan_request& request, fleet& names)
 {
-    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
-    std::vector<const char*> texts;
-    texts.reserve(arguments.size());
-    for (const std::string& argument : arguments)
-        texts.push_back(argument.c_str());
-    plan_request request;
-    const option_reading options = read_options(static_cast<int>(texts.size()), texts.data(), request);
-    for (const std::string& warning : options.warnings)
-        say(warning);
-    if (options.outcome == options_outcome::stop_error)
-        return fail(options.error);
-    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
-        return finish_output(write_text(stdout, options.output));
-    fleet names;
     std::string error;
     const bool read = read_names(request, names, error);
     // Without the summary, its warnings go to standard error too; a list
@@ -132,6 +126,32 @@ int run(int argc, char** argv)
         !save_file(narrow_path(request.svg_path), plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     return finish_output(write_report(request, names, plan));
+}
+
+int run(int argc, char** argv)
+{
+    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<const char*> texts;
+    texts.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        texts.push_back(argument.c_str());
+    plan_request request;
+    const option_reading options = read_options(static_cast<int>(texts.size()), texts.data(), request);
+    for (const std::string& warning : options.warnings)
+        say(warning);
+    if (options.outcome == options_outcome::stop_error)
+        return fail(options.error);
+    if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
+        return finish_output(write_text(stdout, options.output));
+    // Out of memory, the names read so far tell how far it got.
+    fleet names;
+    try {
+        return plan_names(request, names);
+    } catch (const std::bad_alloc&) {
+        const size_t read = names.names.size();
+        return fail("out of memory after " + std::to_string(read) + (read == 1 ? " name" : " names") +
+                    ": plan the list in parts, or on a machine with more memory");
+    }
 }
 
 } // namespace

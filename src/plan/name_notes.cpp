@@ -9,6 +9,12 @@ namespace {
 // columns.
 constexpr size_t heading_shown = 24;
 
+// count and a word for one or for many.
+std::string counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string count_line(const char* label, const std::string& text)
 {
     std::string line = std::string("  ") + label + ":";
@@ -38,9 +44,8 @@ std::vector<std::string> name_count_lines(const fleet& names)
         lines.push_back(count_line("trailing $", std::to_string(counts.dollars) +
                                                      " dropped (computer accounts, as SamAccountName)"));
     if (counts.unpredictable > 0)
-        lines.push_back(count_line("not planned", std::to_string(counts.unpredictable) +
-                                                      " names with characters code page " + code_page +
-                                                      " lacks"));
+        lines.push_back(count_line("not planned", counted(counts.unpredictable, "name", "names") +
+                                                      " with characters code page " + code_page + " lacks"));
     return lines;
 }
 
@@ -50,13 +55,13 @@ std::vector<std::vector<std::string>> name_warnings(const fleet& names)
     std::vector<std::vector<std::string>> warnings;
     if (counts.not_plain > 0)
         warnings.push_back(
-            {"warning: " + std::to_string(counts.not_plain) +
-                 " computer names hold characters other than A-Z, 0-9 and -,",
+            {"warning: " + counted(counts.not_plain, "computer name holds", "computer names hold") +
+                 " characters other than A-Z, 0-9 and -,",
              "  which Windows may map otherwise than planned (Wine makes each byte an _);",
              "  the first is \"" + printable(name_as_utf8(names.code_page, counts.first_not_plain)) + "\""});
     if (counts.question_marks > 0)
-        warnings.push_back({"hint: " + std::to_string(counts.question_marks) +
-                                " names hold ?, which Export-Csv writes for letters outside ASCII",
+        warnings.push_back({"hint: " + counted(counts.question_marks, "name holds", "names hold") +
+                                " ?, which Export-Csv writes for letters outside ASCII",
                             "  by default in Windows PowerShell 5.1: export with -Encoding UTF8"});
     return warnings;
 }
@@ -65,9 +70,9 @@ std::vector<std::string> name_messages(const fleet& names, bool all_warnings)
 {
     std::vector<std::string> messages = names.warnings;
     if (names.counts.unpredictable > names.warnings.size())
-        messages.push_back("and " + std::to_string(names.counts.unpredictable - names.warnings.size()) +
-                           " more names with characters code page " + std::to_string(names.code_page) +
-                           " lacks; not planned");
+        messages.push_back(
+            "and " + counted(names.counts.unpredictable - names.warnings.size(), "more name", "more names") +
+            " with characters code page " + std::to_string(names.code_page) + " lacks; not planned");
     if (!all_warnings)
         return messages;
     for (const auto& warning : name_warnings(names)) {

@@ -11,6 +11,12 @@ namespace {
 constexpr int64_t one_year = int64_t{365} * 86400;
 constexpr int64_t one_day = 86400;
 
+std::string at_problem(const std::string& at)
+{
+    const std::string problem = time_problem(at);
+    return problem.empty() ? "is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ" : problem;
+}
+
 } // namespace
 
 options_outcome refuse(option_reading& reading, const std::string& message)
@@ -24,8 +30,7 @@ options_outcome read_start(const option_texts& texts, plan_request& request, opt
     if (texts.at.empty())
         request.start = calendar_seconds();
     else if (!parse_time(texts.at, request.start))
-        return refuse(reading,
-                      "--at '" + texts.at + "' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ");
+        return refuse(reading, "--at '" + texts.at + "' " + at_problem(texts.at));
     if (texts.window.empty())
         return options_outcome::plan;
     uint64_t window = 0;

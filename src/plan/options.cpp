@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "arguments.h"
+#include "bound_warnings.h"
 #include "command.h"
 #include "option_checks.h"
 
@@ -107,19 +109,6 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
     return options_outcome::plan;
 }
 
-// A word where the command reads a bound as its default, or from its leading
-// digits alone: 1,800 or 1e3 is 1 to it.
-void warn_of_bound(const char* which, const std::string& text, uint32_t fallback, option_reading& reading)
-{
-    const std::string bound = std::string(which) + " '" + text + "'";
-    if (!reads_as_number(text.c_str()))
-        reading.warnings.push_back(bound + " is not a number; stagger reads it as " +
-                                   std::to_string(fallback));
-    else if (text.find_first_not_of("0123456789") != std::string::npos)
-        reading.warnings.push_back(bound + " reads as " + std::to_string(read_bound(text.c_str(), fallback)) +
-                                   ", as stagger reads it");
-}
-
 // The bounds exactly as the command reads them, with a word where it reads a default.
 options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_request& request,
                            option_reading& reading)
@@ -139,8 +128,8 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
-    warn_of_bound("MIN", texts.min, 10, reading);
-    warn_of_bound("MAX", texts.max, 0, reading);
+    for (std::string& warning : bound_warnings(texts.min, texts.max))
+        reading.warnings.push_back(std::move(warning));
     return options_outcome::plan;
 }
 
@@ -161,7 +150,9 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
         return reading;
     }
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> with_values = options_with_values(app);
+        const std::vector<const char*> args = empty_values_apart(argc, argv, with_values);
+        app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::CallForHelp& e) {
         reading.outcome = help_or_version(app, e, reading);
         return reading;

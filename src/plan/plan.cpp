@@ -1,5 +1,7 @@
 #include "plan.h"
 
+#include "possible_delays.h"
+
 #include <algorithm>
 
 namespace {
@@ -50,6 +52,7 @@ fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_wo
     plan.shared = shared_weights(names, plan.groups);
     // Their seed is 0 at any time, so they always draw the first value from 0.
     plan.zero_weight_delay = delay_for_mix(0, 0, query.lower, query.upper);
+    plan.possible_delays = possible_delays(query.lower, query.upper);
     plan.shown_start = query.start;
     if (start_count(query) > 1 && work.peaks) {
         plan.window = plan_window(plan.groups, query, work.threads, work.slices);

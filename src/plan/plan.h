@@ -40,6 +40,7 @@ struct fleet_plan {
     std::vector<uint32_t> group_delays; // each group's delay at the query's start
     std::vector<shared_weight> shared;  // by weight
     uint32_t zero_weight_delay = 0;     // the delay of a name that weighs 0, at any time
+    size_t possible_delays = 0;         // the distinct delays any name can draw in the range
     window_plan window;                 // when more than one start second is planned
     int64_t shown_start = 0;            // the second the details are for: the window's worst, or the start
     mix_parts shown_mix;

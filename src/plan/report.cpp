@@ -94,8 +94,9 @@ bool write_range_table(FILE* out, const range_table& table, bool csv)
             std::fprintf(out, "%u,%u,%u,%u\n", row.upper, row.stats.median, row.stats.p99, row.stats.worst);
         return still_good(out);
     }
-    std::fprintf(out, "peak load for each upper bound, lower bound %u,\nover %lld start seconds from %s:\n",
-                 table.lower, static_cast<long long>(table.starts), format_time(table.start).c_str());
+    std::fprintf(out, "peak load for each upper bound, lower bound %u,\nover %lld start %s from %s:\n",
+                 table.lower, static_cast<long long>(table.starts), table.starts == 1 ? "second" : "seconds",
+                 format_time(table.start).c_str());
     std::fprintf(out, "  upper bound   median peak   p99 peak   worst peak\n");
     for (const auto& row : table.rows)
         std::fprintf(out, "  %11u   %11u   %8u   %10u\n", row.upper, row.stats.median, row.stats.p99,

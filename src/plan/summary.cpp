@@ -2,7 +2,9 @@
 
 #include "chart.h"
 #include "code_page_name.h"
+#include "name_list.h"
 #include "name_notes.h"
+#include "possible_delays.h"
 #include "printable.h"
 #include "utc_time.h"
 
@@ -15,30 +17,7 @@ namespace {
 
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
-// A name as a list of names shows it, as UTF-8: the empty name as "".
-std::string shown_name(const fleet_name& name, unsigned code_page)
-{
-    return name_text(name).empty() ? "\"\"" : printable(name_as_utf8(code_page, name));
-}
-
-// Names one after another, cut to fit the rest of an 80-column line.
-std::string name_list(const shared_weight& group, size_t room, unsigned code_page)
-{
-    std::string text;
-    const size_t count = group.name_count;
-    for (size_t i = 0; i < group.names.size(); ++i) {
-        const std::string next = (i == 0 ? "" : ", ") + shown_name(group.names[i], code_page);
-        const std::string more = ", and " + std::to_string(count - i) + " more";
-        if (text.size() + next.size() + (i + 1 < count ? more.size() : 0) > room) {
-            text += i == 0 ? more.substr(2) : more;
-            return text;
-        }
-        text += next;
-    }
-    if (group.names.size() < count)
-        text += ", and " + std::to_string(count - group.names.size()) + " more";
-    return text;
-}
+const char* plural(uint64_t count, const char* one, const char* many) { return count == 1 ? one : many; }
 
 void write_clock_mix(FILE* out, const mix_parts& parts)
 {
@@ -48,12 +27,29 @@ void write_clock_mix(FILE* out, const mix_parts& parts)
         std::fprintf(out, "  at this second every name draws the same delay\n");
 }
 
+// A range of more seconds than the draw has values cannot give every second,
+// and one so wide that it folds gives fewer still.
+void write_possible_delays(FILE* out, const fleet_plan& plan)
+{
+    const plan_query& q = plan.query;
+    if (plan.possible_delays >= range_span(q.lower, q.upper))
+        return;
+    if (range_folds(q.lower, q.upper))
+        std::fprintf(out, "  possible delays:   %zu: wider than %u seconds, the range folds\n",
+                     plan.possible_delays, max_offset);
+    else
+        std::fprintf(out, "  possible delays:   %zu, as a draw has %u values\n", plan.possible_delays,
+                     draw_max + 1);
+}
+
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     const plan_query& q = plan.query;
     write_names_read(out, names, plan.zero_weight_delay);
-    std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
-                 static_cast<unsigned long long>(range_span(q.lower, q.upper)));
+    const uint64_t span = range_span(q.lower, q.upper);
+    std::fprintf(out, "bounds:              %u..%u s (%llu %s)\n", q.lower, q.upper,
+                 static_cast<unsigned long long>(span), plural(span, "second", "seconds"));
+    write_possible_delays(out, plan);
     if (q.step > 1) {
         std::fprintf(out, "start seconds:       %lld, from %s, every %lld s\n",
                      static_cast<long long>(start_count(q)), format_time(q.start).c_str(),
@@ -90,8 +86,8 @@ void write_weights(FILE* out, const fleet_plan& plan, unsigned code_page)
     for (const auto& s : shared)
         shared_names += s.name_count;
     std::fprintf(out, "distinct weights:    %zu\n", plan.groups.size());
-    std::fprintf(out, "shared weights:      %zu groups, %zu names  (each group always wakes together)\n",
-                 shared.size(), shared_names);
+    std::fprintf(out, "shared weights:      %zu %s, %zu names  (each group always wakes together)\n",
+                 shared.size(), plural(shared.size(), "group", "groups"), shared_names);
     const size_t groups_shown = 10;
     for (size_t g = 0; g < shared.size() && g < groups_shown; ++g) {
         char head[64];
@@ -100,7 +96,8 @@ void write_weights(FILE* out, const fleet_plan& plan, unsigned code_page)
         std::fprintf(out, "%s%s\n", head, name_list(shared[g], 78 - std::strlen(head), code_page).c_str());
     }
     if (shared.size() > groups_shown)
-        std::fprintf(out, "  and %zu more groups\n", shared.size() - groups_shown);
+        std::fprintf(out, "  and %zu more %s\n", shared.size() - groups_shown,
+                     plural(shared.size() - groups_shown, "group", "groups"));
 }
 
 // The start seconds at which every name draws alike, three a line.
@@ -125,8 +122,9 @@ void write_window_load(FILE* out, const fleet_plan& plan)
     const window_plan& window = plan.window;
     const uint64_t ideal = plan.ideal;
     write_mix_zero_starts(out, window.mix_zero_starts);
-    std::fprintf(out, "peak load:           median %u, worst %u machines in one second (ideal %llu)\n",
-                 window.all.median, window.all.worst, static_cast<unsigned long long>(ideal));
+    std::fprintf(out, "peak load:           median %u, worst %u %s in one second (ideal %llu)\n",
+                 window.all.median, window.all.worst, plural(window.all.worst, "machine", "machines"),
+                 static_cast<unsigned long long>(ideal));
     const peak_stats& usual = window.without_mix_zero;
     if (!window.mix_zero_starts.empty() && usual.seconds > 0)
         std::fprintf(out, "  without mix 0:     median %u, worst %u, at %s\n", usual.median, usual.worst,
@@ -147,7 +145,8 @@ void write_load(FILE* out, const fleet_plan& plan)
         std::fprintf(out, "wake-ups by delay at the worst start second:\n");
     } else {
         std::fprintf(out, "distinct delays:     %zu\n", plan.distinct_delays);
-        std::fprintf(out, "peak load:           %u machines in one second (ideal %llu)\n", plan.shown_peak,
+        std::fprintf(out, "peak load:           %u %s in one second (ideal %llu)\n", plan.shown_peak,
+                     plural(plan.shown_peak, "machine", "machines"),
                      static_cast<unsigned long long>(plan.ideal));
         std::fprintf(out, "wake-ups by delay:\n");
     }

@@ -9,6 +9,8 @@
 
 namespace {
 
+const char* plural(uint64_t count, const char* one, const char* many) { return count == 1 ? one : many; }
+
 const char* model_text(name_model model)
 {
     switch (model) {
@@ -70,22 +72,22 @@ void write_names_read(FILE* out, const fleet& names, uint32_t zero_delay)
         std::fprintf(out, "  no-break spaces:   %zu %s in U+00A0 or \\v, kept\n", counts.soft_blanks,
                      counts.soft_blanks == 1 ? "name starts or ends" : "names start or end");
     if (names.model == name_model::windows_computer && (names.code_page == 0 || counts.high_bytes == 0))
-        std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (as given; Windows uses its ANSI code page)\n",
-                     counts.high_bytes);
+        std::fprintf(out, "  bytes 0x80-0xFF:   %zu %s (as given; Windows uses its ANSI code page)\n",
+                     counts.high_bytes, plural(counts.high_bytes, "name", "names"));
     else if (names.model == name_model::windows_computer)
-        std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (code page %u, as GetComputerNameA gives)\n",
-                     counts.high_bytes, names.code_page);
+        std::fprintf(out, "  bytes 0x80-0xFF:   %zu %s (code page %u, as GetComputerNameA gives)\n",
+                     counts.high_bytes, plural(counts.high_bytes, "name", "names"), names.code_page);
     for (const std::string& line : name_count_lines(names))
         std::fprintf(out, "%s\n", line.c_str());
     if (names.model == name_model::argument && counts.dotted_or_lower > 0)
-        std::fprintf(out, "hint: %zu dotted or lower-case names; plain stagger: --names linux|windows\n",
-                     counts.dotted_or_lower);
+        std::fprintf(out, "hint: %zu dotted or lower-case %s; plain stagger: --names linux|windows\n",
+                     counts.dotted_or_lower, plural(counts.dotted_or_lower, "name", "names"));
     if (counts.ip_addresses > 0)
         std::fprintf(out, "hint: %zu %s in place of host names: list the machines' names\n",
                      counts.ip_addresses, counts.ip_addresses == 1 ? "IP address" : "IP addresses");
     if (!names.csv && counts.quotes_or_commas > 0)
-        std::fprintf(out, "hint: %zu lines hold quotes or commas; for a CSV export, give --column\n",
-                     counts.quotes_or_commas);
+        std::fprintf(out, "hint: %zu %s quotes or commas; for a CSV export, give --column\n",
+                     counts.quotes_or_commas, plural(counts.quotes_or_commas, "line holds", "lines hold"));
     for (const auto& warning : name_warnings(names))
         for (const std::string& line : warning)
             std::fprintf(out, "%s\n", line.c_str());

@@ -141,7 +141,7 @@ TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
         {{"--names", "windows"},
          "m\xC3\xBCller-pc\n",
          "M\xC3\x9CLLER-PC,2396,41\n",
-         "stagger-plan: warning: 1 computer names hold characters other than A-Z, 0-9 and -, which Windows "
+         "stagger-plan: warning: 1 computer name holds characters other than A-Z, 0-9 and -, which Windows "
          "may "
          "map otherwise than planned (Wine makes each byte an _); the first is \"M\xC3\x9CLLER-PC\"\n"},
         {{"--column", "SamAccountName", "--names", "windows"},
@@ -157,7 +157,7 @@ TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
          "stagger-plan: standard input line 2: \"\xCE\xA9\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code page "
          "1252 has no "
          "byte for; not planned\n"
-         "stagger-plan: hint: 1 names hold ?, which Export-Csv writes for letters outside ASCII by default "
+         "stagger-plan: hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII by default "
          "in "
          "Windows PowerShell 5.1: export with -Encoding UTF8\n"},
     };
@@ -625,8 +625,11 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --at 'yesterday' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
         {{"30", "90", "--at", "2023-02-29T00:00:00Z"},
          "A\n",
-         "stagger-plan: --at '2023-02-29T00:00:00Z' is neither whole seconds since 1970 nor "
-         "YYYY-MM-DDTHH:MM:SSZ\n"},
+         "stagger-plan: --at '2023-02-29T00:00:00Z' names no day: 2023-02 has 28 days\n"},
+        {{"30", "90", "--at", "2016-12-31T23:59:60Z"},
+         "A\n",
+         "stagger-plan: --at '2016-12-31T23:59:60Z' is a leap second, which seconds since 1970 do not count: "
+         "give the second before or after it\n"},
         {{"30", "90", "--window", "1h"},
          "A\n",
          "stagger-plan: --window '1h' is not a whole number of seconds\n"},
@@ -642,6 +645,24 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --this-machine plans this machine alone; drop NAMES-FILE\n"},
         {{"30", "90"}, "", "stagger-plan: no names to plan\n"},
         {{"30", "90"}, "\n  \n\r\n", "stagger-plan: no names to plan\n"},
+        // Paths and option values as text, whatever control bytes they hold.
+        {{"30", "90", "/nonexistent/\x1b]0;owned\x07.txt"},
+         "",
+         "stagger-plan: cannot read /nonexistent/\\x1B]0;owned\\x07.txt: No such file or directory\n"},
+        {{"30", "90", "--at",
+          "\xC2\x9B"
+          "2J"},
+         "A\n",
+         "stagger-plan: --at '\\xC2\\x9B2J' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
+        {{"30", "90", "--names", "\x1b[2J"},
+         "A\n",
+         "stagger-plan: --names '\\x1B[2J' is not one of argument, linux, windows\n"},
+        {{"30", "90", "--\x1b[2J"},
+         "",
+         "stagger-plan: The following argument was not expected: --\\x1B[2J (see --help)\n"},
+        {{"30", "90", "--svg", "/nonexistent/\x1b[2J.svg"},
+         "A\n",
+         "stagger-plan: cannot write /nonexistent/\\x1B[2J.svg: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const outcome o = plan(c.args, c.input);
@@ -698,6 +719,10 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
     const outcome escaped = plan({"30", "90", "--at", "1700000000"}, "\x1b\n\x7f\nA\n");
     EXPECT_NE(escaped.output.find("\n  \\x1B, \\x7F, A\n"), std::string::npos) << escaped.output;
     EXPECT_EQ(escaped.output.find_first_of("\x1b\x7f"), std::string::npos);
+    // So do C1 controls (U+009B is ESC [ to many terminals), here names that share a weight.
+    const outcome c1 = plan({"30", "90", "--at", "1700000000"}, "\xC2\x9B\n\xC2\x9B\n");
+    EXPECT_NE(c1.output.find(" names: \\xC2\\x9B, \\xC2\\x9B\n"), std::string::npos) << c1.output;
+    EXPECT_EQ(c1.output.find("\xC2\x9B"), std::string::npos);
     // A zero byte is never part of a names list.
     const outcome zero =
         plan({"30", "90", "--csv", "--at", "1700000000"}, list + std::string("zero\0byte\n", 10));
@@ -860,6 +885,41 @@ TEST(PlanInput, ALongLineTakesNoMoreMemoryThanAShortOne)
     EXPECT_EQ(lines(o.output).at(1).rfind("xxxxxxxxxxxxxxx,12600,", 0), 0u) << o.output;
     // A 64 MB line read whole would show here; its 15 bytes do not.
     EXPECT_LT(o.max_rss_kib, base.max_rss_kib + 16 * 1024) << "one line of 64 MB";
+    fs::remove_all(dir);
+}
+
+TEST(PlanInput, OutOfMemorySaysHowManyNamesWereRead)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    const fs::path dir = scratch_dir();
+    const fs::path names = dir / "sixteen-million.txt";
+    {
+        std::ofstream out(names, std::ios::binary);
+        const std::string block(2 << 20, 'a');
+        std::string lines;
+        for (size_t i = 0; i < block.size(); i += 2)
+            lines += "a\n";
+        for (int i = 0; i < 16; ++i)
+            out << lines;
+    }
+    // 64 MB of address space, where the names alone take 256 MB.
+    const outcome o =
+        run(plan_path(), {"stagger-plan", "30", "90", "--at", "0", names.string()}, output::pipe, {}, [] {
+            const rlimit small{64 << 20, 64 << 20};
+            setrlimit(RLIMIT_AS, &small);
+        });
+    EXPECT_EQ(exit_status(o), 2) << o.errors;
+    const std::string head = "stagger-plan: out of memory after ";
+    const std::string tail = " names: plan the list in parts, or on a machine with more memory\n";
+    ASSERT_EQ(o.errors.rfind(head, 0), 0u) << o.errors;
+    ASSERT_GT(o.errors.size(), head.size() + tail.size());
+    EXPECT_EQ(o.errors.substr(o.errors.size() - tail.size()), tail);
+    const long read = std::stol(o.errors.substr(head.size()));
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 16L << 20);
+    EXPECT_EQ(o.output, "");
     fs::remove_all(dir);
 }
 

@@ -56,6 +56,8 @@ TEST(Options, RequestFromTheCommandLine)
          "",
          "stagger-plan: MIN 'abc' is not a number; stagger reads it as 10\n"
          "stagger-plan: MAX '-5' is not a number; stagger reads it as 0\n"},
+        {{"30", "90", "--at=5", "--window=60"}, 30, 90, 5, 60, "", ""},
+        {{"30", "90", "--at", "5", "--", "--window="}, 30, 90, 5, 1, "--window=", ""}, // a file's name
         {{"15s", "4294967296", "--at", "5", "--window", "31536000"},
          0,
          15,
@@ -145,6 +147,23 @@ TEST(Options, BoundsAsTheCommandReadsThem)
          "stagger-plan: MIN '30s' reads as 30, as stagger reads it\n"
          "stagger-plan: MAX '1.5m' reads as 1, as stagger reads it\n"},
         {{"4294967297 ", "90"}, 1, 90, "stagger-plan: MIN '4294967297 ' reads as 1, as stagger reads it\n"},
+        // Ranges so wide that the draw folds.
+        {{"0", "131075"}, 0, 131075, ""},
+        {{"0", "131076"},
+         0,
+         131076,
+         "stagger-plan: bounds 0..131076 span more than 131076 s: the draw folds, and stagger waits one of "
+         "only 32767 delays\n"},
+        {{"0", "2147483648"},
+         0,
+         2147483648u,
+         "stagger-plan: bounds 0..2147483648 span more than 131076 s: the draw folds, and stagger waits one "
+         "of only 3 delays\n"},
+        {{"4294967295", "0"},
+         0,
+         4294967295u,
+         "stagger-plan: bounds 0..4294967295 span more than 131076 s: the draw folds, and stagger always "
+         "waits 0 s\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);
@@ -255,6 +274,16 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "out for "
          "now\n"},
         {{"30", "90", "--window", ""}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        // Nothing after the equals sign is an empty value too.
+        {{"30", "90", "--window="}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        {{"30", "90", "--at="},
+         "stagger-plan: --at is empty: give whole seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ, or leave it "
+         "out for now\n"},
+        {{"30", "90", "--svg="}, "stagger-plan: --svg is empty: give the chart's file name\n"},
+        {{"30", "90", "--max-load="}, "stagger-plan: --max-load is empty: give a number of machines\n"},
+        {{"30", "90", "--every="},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--assign="}, "stagger-plan: --assign is empty: give the map's file name\n"},
         {{"30", "90", ""}, "stagger-plan: NAMES-FILE is empty: give a file, or - for standard input\n"},
         {{"30", "90", "--names", ""}, "stagger-plan: --names is empty: give argument, linux or windows\n"},
         {{"30", "90", "--column", ""},

@@ -1,6 +1,7 @@
 #include "plan.h"
 
 #include "fleet_of.h"
+#include "possible_delays.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,34 @@ TEST(PlanFleet, ListsAtMostFortyNamesOfAWeight)
     ASSERT_FALSE(plan.shared.empty());
     EXPECT_EQ(plan.shared[0].name_count, 26u); // one-character names weigh 0
     EXPECT_EQ(plan.shared[0].names.size(), 26u);
+}
+
+TEST(PossibleDelays, EverySecondUpToTheDrawsValuesThenFewerAsTheRangeFolds)
+{
+    const struct {
+        uint32_t lower, upper;
+        size_t delays;
+        bool folds;
+    } cases[] = {
+        {7, 7, 1, false},
+        {30, 90, 61, false},
+        {0, 32767, 32768, false},
+        {100, 32867, 32768, false},
+        {0, 32768, 32768, false}, // one second more than the draw has values
+        {0, 40000, 32768, false},
+        {0, 131075, 32768, false}, // the widest range whose draws never wrap
+        {0, 131076, 32767, true},  // the top draw wraps back to 0
+        {0, 2147483648u, 3, true},
+        {0, 4294967294u, 3, true},
+        {0, 4294967295u, 1, true}, // a span of 2^32 is 0 to the draw: always the lower bound
+        {4000000000u, 4294967295u, 32768, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(possible_delays(c.lower, c.upper), c.delays) << c.lower << ".." << c.upper;
+        EXPECT_EQ(range_folds(c.lower, c.upper), c.folds) << c.lower << ".." << c.upper;
+    }
+    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {0, 2147483648u, 1700000000, 1, 1}, {1, 0});
+    EXPECT_EQ(plan.possible_delays, 3u);
 }
 
 TEST(MachineRows, AreTheCommandsDrawAtEachSecond)

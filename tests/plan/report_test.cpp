@@ -1,3 +1,4 @@
+#include "name_list.h"
 #include "report.h"
 #include "summary.h"
 #include "utc_time.h"
@@ -45,26 +46,25 @@ TEST(Summary, WindowShowsTheWorstStartSecondsDelays)
     // WS-0042 draws 13 at the window's first second but 0, with the three
     // names of weight 0, at its worst.
     const fleet f = fleet_of({"A", "B", "C", "WS-0042"});
-    const std::string expected =
-        "names planned:       4\n"
-        "  name model:        argument (as stagger's NAME argument, 15 bytes)\n"
-        "  cut to 15 bytes:   0\n"
-        "  blank lines:       0 skipped\n"
-        "  blanks trimmed:    0\n"
-        "bounds:              0..100 s (101 seconds)\n"
-        "start seconds:       600, from 2023-11-14T22:13:20Z\n"
-        "names that weigh 0:  3  (they always wake at 0 s, whatever the time)\n"
-        "  A, B, C\n"
-        "distinct weights:    2\n"
-        "shared weights:      1 groups, 3 names  (each group always wakes together)\n"
-        "  weight 0, 3 names: A, B, C\n"
-        "mix-0 seconds:       none in this window\n"
-        "peak load:           median 3, worst 4 machines in one second (ideal 1)\n"
-        "worst start second:  2023-11-14T22:13:48Z (1700000028)\n"
-        "distinct delays:     1 at the worst start second\n"
-        "wake-ups by delay at the worst start second:\n"
-        "    0-  5 s |######################################## 4\n" +
-        empty_rows(6, 96);
+    const std::string expected = "names planned:       4\n"
+                                 "  name model:        argument (as stagger's NAME argument, 15 bytes)\n"
+                                 "  cut to 15 bytes:   0\n"
+                                 "  blank lines:       0 skipped\n"
+                                 "  blanks trimmed:    0\n"
+                                 "bounds:              0..100 s (101 seconds)\n"
+                                 "start seconds:       600, from 2023-11-14T22:13:20Z\n"
+                                 "names that weigh 0:  3  (they always wake at 0 s, whatever the time)\n"
+                                 "  A, B, C\n"
+                                 "distinct weights:    2\n"
+                                 "shared weights:      1 group, 3 names  (each group always wakes together)\n"
+                                 "  weight 0, 3 names: A, B, C\n"
+                                 "mix-0 seconds:       none in this window\n"
+                                 "peak load:           median 3, worst 4 machines in one second (ideal 1)\n"
+                                 "worst start second:  2023-11-14T22:13:48Z (1700000028)\n"
+                                 "distinct delays:     1 at the worst start second\n"
+                                 "wake-ups by delay at the worst start second:\n"
+                                 "    0-  5 s |######################################## 4\n" +
+                                 empty_rows(6, 96);
     EXPECT_EQ(text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 0, 100, 1700000000, 600)); }),
               expected);
 }
@@ -127,7 +127,7 @@ TEST(Summary, WeightsOfALoneZeroAndOfTenGroups)
         {letters, "names that weigh 0:  23  (they always wake at 30 s, whatever the time)\n"
                   "  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w\n"
                   "distinct weights:    1\n"
-                  "shared weights:      1 groups, 23 names  (each group always wakes together)\n"
+                  "shared weights:      1 group, 23 names  (each group always wakes together)\n"
                   "  weight 0, 23 names: a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, and 8 more\n"},
         // Ten groups are all shown, with no count of more after them.
         {hosts, "names that weigh 0:  0\n"
@@ -272,8 +272,8 @@ TEST(Summary, SaysHowTheNamesWereRead)
               "  cut to 15 bytes:   1\n"
               "  blank lines:       0 skipped\n"
               "  blanks trimmed:    1\n"
-              "  bytes 0x80-0xFF:   1 names (as given; Windows uses its ANSI code page)\n"
-              "warning: 1 computer names hold characters other than A-Z, 0-9 and -,\n"
+              "  bytes 0x80-0xFF:   1 name (as given; Windows uses its ANSI code page)\n"
+              "warning: 1 computer name holds characters other than A-Z, 0-9 and -,\n"
               "  which Windows may map otherwise than planned (Wine makes each byte an _);\n"
               "  the first is \"B\xC3\xBCRO\"\n");
     const fleet plain = fleet_of({"ws-1.corp", "\"WS-2\",True", "WS-3"});
@@ -282,7 +282,7 @@ TEST(Summary, SaysHowTheNamesWereRead)
                       }),
                       "hint:", "bounds:"),
               "hint: 2 dotted or lower-case names; plain stagger: --names linux|windows\n"
-              "hint: 1 lines hold quotes or commas; for a CSV export, give --column\n");
+              "hint: 1 line holds quotes or commas; for a CSV export, give --column\n");
     fleet csv = fleet_of({"WS,1"}); // a comma in a CSV value is no hint
     csv.csv = true;
     csv.header = {1, "Name", 3};
@@ -305,15 +305,15 @@ TEST(Summary, SaysWhatBecameOfNamesInACodePage)
         [&](FILE* out) { return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1)); });
     EXPECT_EQ(between(text, "  blanks trimmed:", "bounds:"),
               "  blanks trimmed:    0\n"
-              "  bytes 0x80-0xFF:   1 names (code page 1252, as GetComputerNameA gives)\n"
+              "  bytes 0x80-0xFF:   1 name (code page 1252, as GetComputerNameA gives)\n"
               "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
               "  table heading:     \"Name\" and the dashes under it, skipped\n"
               "  trailing $:        1 dropped (computer accounts, as SamAccountName)\n"
-              "  not planned:       1 names with characters code page 1252 lacks\n"
+              "  not planned:       1 name with characters code page 1252 lacks\n"
               "warning: 2 computer names hold characters other than A-Z, 0-9 and -,\n"
               "  which Windows may map otherwise than planned (Wine makes each byte an _);\n"
               "  the first is \"M\xC3\x9CLLER-PC\"\n"
-              "hint: 1 names hold ?, which Export-Csv writes for letters outside ASCII\n"
+              "hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII\n"
               "  by default in Windows PowerShell 5.1: export with -Encoding UTF8\n");
     EXPECT_NE(text.find("names planned:       4\n"), std::string::npos) << text;
     // Names are shown as UTF-8, whatever code page they draw in.
@@ -331,7 +331,7 @@ TEST(Summary, SaysWhatBecameOfNamesInACodePage)
         between(text_of([&](FILE* out) { return write_summary(out, typed, plan_of(typed, 30, 90, 0, 1)); }),
                 "  code page:", "bounds:"),
         "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
-        "hint: 1 dotted or lower-case names; plain stagger: --names linux|windows\n");
+        "hint: 1 dotted or lower-case name; plain stagger: --names linux|windows\n");
 }
 
 TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
@@ -406,6 +406,78 @@ TEST(Summary, NoBreakSpacesAreCountedWhereTheDrawWeighsThem)
                       "  blanks trimmed:", "bounds:"),
               "  blanks trimmed:    2\n");
     EXPECT_EQ(linux.weights[0], 1069u);
+}
+
+TEST(Summary, SaysWhenARangeCannotGiveEverySecond)
+{
+    const fleet f = fleet_of({"WS-0042", "A"});
+    const struct {
+        uint32_t lower, upper;
+        const char* lines;
+    } cases[] = {
+        {30, 90, "bounds:              30..90 s (61 seconds)\n"},
+        {0, 32767, "bounds:              0..32767 s (32768 seconds)\n"},
+        {0, 40000,
+         "bounds:              0..40000 s (40001 seconds)\n"
+         "  possible delays:   32768, as a draw has 32768 values\n"},
+        {0, 2147483648u,
+         "bounds:              0..2147483648 s (2147483649 seconds)\n"
+         "  possible delays:   3: wider than 131076 seconds, the range folds\n"},
+        {0, 4294967295u,
+         "bounds:              0..4294967295 s (4294967296 seconds)\n"
+         "  possible delays:   1: wider than 131076 seconds, the range folds\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = text_of(
+            [&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, c.upper, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "bounds:", "start second:"), c.lines);
+    }
+}
+
+TEST(Summary, OneOfAnythingIsSingular)
+{
+    const fleet f = fleet_of({"WS-0042", "ws-1", "\"x\"", "pc-1", "pc-1"});
+    const std::string one =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 7, 7, 1700000000, 1)); });
+    for (const char* line : {"bounds:              7..7 s (1 second)\n",
+                             "shared weights:      1 group, 2 names  (each group always wakes together)\n",
+                             "hint: 1 line holds quotes or commas; for a CSV export, give --column\n"})
+        EXPECT_NE(one.find(line), std::string::npos) << line << one;
+    const fleet lone = fleet_of({"WS-0042"});
+    EXPECT_NE(text_of([&](FILE* out) {
+                  return write_summary(out, lone, plan_of(lone, 30, 90, 1700000000, 1));
+              }).find("peak load:           1 machine in one second (ideal 1)\n"),
+              std::string::npos);
+    EXPECT_NE(text_of([&](FILE* out) {
+                  return write_summary(out, lone, plan_of(lone, 30, 90, 1700000000, 5));
+              }).find("peak load:           median 1, worst 1 machine in one second (ideal 1)\n"),
+              std::string::npos);
+    const range_table table = plan_ranges(group_by_weight(lone.weights), {30, 90, 1700000000, 1, 1}, 1, 1);
+    EXPECT_EQ(
+        between(text_of([&](FILE* out) { return write_range_table(out, table, false); }), "over", "  upper"),
+        "over 1 start second from 2023-11-14T22:13:20Z:\n");
+}
+
+TEST(Summary, NamesTooLongForTheLineAreCutNotLeftOut)
+{
+    // Control bytes show as four columns each: one such name fills a line.
+    const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12";
+    const fleet f = fleet_of({controls, controls});
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+    EXPECT_NE(
+        text.find("\n  weight 1334, 2 names: \\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B..., and 1 more\n"),
+        std::string::npos)
+        << text;
+    // Cut between characters, never inside one.
+    const std::string euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
+    shared_weight group{0, 3, {}};
+    for (const std::string& name : {euros, euros}) {
+        fleet_name n{};
+        name.copy(n.bytes, 15);
+        group.names.push_back(n);
+    }
+    EXPECT_EQ(name_list(group, 23, 0), "\xE2\x82\xAC\xE2\x82\xAC..., and 2 more"); // 8 bytes would split one
 }
 
 TEST(Summary, EveryLineFitsEightyColumns)
