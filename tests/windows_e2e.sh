@@ -545,6 +545,127 @@ names_windows)
     drawn_as_planned "$scratch/hosts-alias" LAB-PC-17 lab-pc-17.corp.invalid \
         "from the name the host name resolves to, not the host name"
     ;;
+code_page)
+    # A NAME argument reaches stagger.exe in the ANSI code page, 1252 in
+    # Wine's English locale (which a UTF-8 locale of the shell gives):
+    # J\u00FCrgen is J\xFCrgen there, and --code-page 1252 plans it.
+    export LC_ALL=C.UTF-8
+    name=$(printf 'J\xc3\xbcrgen')
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin jurgen 1000 100000 "$name"
+        a=$(announcement jurgen)
+        wine_checked
+        t1=$(date +%s)
+        [ "$t0" == "$t1" ] && break
+    done
+    a=${a%$'\r'} planned="" utf8=""
+    for ((s = t0; s <= t1; s++)); do
+        planned+=" $(printf '%s\n' "$name" | "$native_plan" 1000 100000 --code-page 1252 --csv --at "$s" | sed -n '2s/.*,//p')"
+        utf8+=" $(printf '%s\n' "$name" | "$native_plan" 1000 100000 --csv --at "$s" | sed -n '2s/.*,//p')"
+    done
+    echo "stagger.exe said $a; --code-page 1252 plans${planned}, the UTF-8 bytes would draw${utf8}"
+    n=${a#sleep.. } && n=${n% sec.}
+    [[ " $planned " == *" $n "* ]]
+    check "stagger.exe 1000 100000 $name draws what --code-page 1252 plans" 0 $?
+    # The Windows planner converts as the Linux one does, and says the same.
+    printf '%s\n' "$name" m$'\xc3\xbc'ller-pc $'\xce\xa9'mega caf$'\xc3\xa9'.corp $'\xc5\x82\xc3\xb3'd$'\xc5\xba' 'WS-0042$' \
+        $'\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0' 'J?rgen' >"$scratch/names.txt"
+    for options in "--code-page 1252" "--names windows" "--names windows --code-page 1250" \
+        "--names linux --code-page 1251" "--names windows --code-page 1251"; do
+        # shellcheck disable=SC2086
+        "$native_plan" 30 90 --csv --at 1700000000 $options <"$scratch/names.txt" >"$scratch/linux.out" 2>"$scratch/linux.err"
+        # shellcheck disable=SC2086
+        wine_run "$scratch/win.out" "$scratch/win.err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 $options <"$scratch/names.txt"
+        check "stagger-plan.exe $options: the rows of stagger-plan" "$(cat "$scratch/linux.out")" "$(tr -d '\r' <"$scratch/win.out")"
+        check "stagger-plan.exe $options: the messages of stagger-plan" "$(cat "$scratch/linux.err")" "$(tr -d '\r' <"$scratch/win.err")"
+    done
+    ;;
+computer_name)
+    # A computer name that is not ASCII: Windows keeps it in its code page,
+    # in upper case (M\xDCLLER-PC in 1252), which the plan follows; Wine makes
+    # each byte of such a character an _, as the planner's warning says.
+    host=m$'\xc3\xbc'ller-pc
+    if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
+    "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    as_host() { # command...: runs it on a machine named $host
+        "${own_uts[@]}" sh -c 'printf %s "$1" >/proc/sys/kernel/hostname && shift && exec "$@"' sh "$host" \
+            env WINEPREFIX="$scratch/prefix" LC_ALL=C.UTF-8 "$@"
+    }
+    computer=$(as_host "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    echo "Wine's computer name for $host: $computer"
+    check "Wine's computer name: each byte of the u with diaeresis an _" M__LLER-PC "$computer"
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        as_host "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
+        pid_announced=$!
+        a=$(announcement announced)
+        [ "$t0" == "$(date +%s)" ] && break
+    done
+    row=$(printf 'M__LLER-PC\n' | "$native_plan" 0 600 --names windows --csv --at "$t0" | tail -n 1)
+    check "stagger.exe 0 600 under Wine draws what M__LLER-PC plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    printf '%s\r\n' "$host" >"$scratch/names.txt"
+    LC_ALL=C.UTF-8 wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" \
+        "$(winepath -w "$scratch/names.txt" 2>/dev/null)"
+    check "the plan names the computer as Windows has it, in UTF-8" M$'\xc3\x9c'LLER-PC "$(tail -n 1 "$scratch/out" | cut -d, -f1)"
+    [[ $(tr -d '\r' <"$scratch/err") == *"Windows may map otherwise than planned (Wine makes each byte an _)"* ]]
+    check "and warns that Windows, and Wine, may have it otherwise" 0 $?
+    WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+    ;;
+windows_exports)
+    # What PowerShell writes: Export-Csv -UseCulture with semicolons, and
+    # Select-Object Name | Out-File's table in UTF-16.
+    printf '#TYPE Selected.Microsoft.ActiveDirectory.Management.ADComputer\r\n"Name";"SamAccountName"\r\n"WS-0042";"WS-0042$"\r\n' \
+        >"$scratch/culture.csv"
+    want=$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\n' | od -An -c)
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --names windows \
+        --column SamAccountName <"$scratch/culture.csv"
+    check "a semicolon-separated export, its account names without their \$" "$want" "$(od -An -c <"$scratch/out")"
+    { printf '\xff\xfe'; printf '\r\nName\r\n----\r\nWS-0042\r\n\r\n\r\n' | iconv -f UTF-8 -t UTF-16LE; } >"$scratch/table.txt"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/table.txt"
+    check "Out-File's table, its heading skipped" "$want" "$(od -An -c <"$scratch/out")"
+    ;;
+console)
+    # On a console (Wine makes one of a terminal), names read right whatever
+    # the console's code page; into a file they are UTF-8.
+    export LC_ALL=C.UTF-8
+    command -v script >/dev/null || { echo "no script(1) to give Wine a terminal"; [ "${CI:-}" != true ]; exit; }
+    printf 'm\xc3\xbcller-pc\r\n' >"$scratch/names.txt"
+    names=$(winepath -w "$scratch/names.txt" 2>/dev/null)
+    plan_line="$(printf %q "$wine") $(printf %q "$STAGGER_PLAN_EXE") 0 9 --names windows --at 1700000000"
+    TERM=dumb script -qec "$plan_line $(printf %q "$names")" /dev/null >"$scratch/console" 2>&1
+    # The console's cursor moves stand for blanks.
+    shown=$(sed 's/\x1b\[[0-9]*C/ /g; s/\x1b\[[?0-9;]*[a-zA-Z]//g' "$scratch/console" | tr -d '\r')
+    check "the summary on a console shows the name as such" 1 "$(grep -c 'the first is "M'$'\xc3\x9c''LLER-PC"' <<<"$shown")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 0 9 --names windows --csv --at 1700000000 "$names"
+    check "into a file: UTF-8, CR LF" "$(printf 'name,weight,delay\r\nM\xc3\x9cLLER-PC,2396,1\r\n' | od -An -c)" \
+        "$(od -An -c <"$scratch/out")"
+    TERM=dumb script -qec "$plan_line --csv $(printf %q "$names")" /dev/null >"$scratch/console" 2>&1
+    shown=$(sed 's/\x1b\[[0-9]*C/ /g; s/\x1b\[[?0-9;]*[a-zA-Z]//g' "$scratch/console" | tr -d '\r')
+    # The console wraps the long line at its width.
+    [[ $(tr -d '\n' <<<"$shown") == *'the first is "M'$'\xc3\x9c''LLER-PC"'* ]]
+    check "a warning on a console's standard error too" 0 $?
+    check "and the rows" 1 "$(grep -c '^M'$'\xc3\x9c''LLER-PC,2396,1$' <<<"$shown")"
+    ;;
+file_names)
+    # A names file whose name is outside the ANSI code page is opened by that
+    # name, not by a look-alike the code page has.
+    export LC_ALL=C.UTF-8
+    omega=$'\xce\xa9'
+    printf 'WS-0042\r\n' >"$scratch/${omega}names.txt"
+    printf 'A\r\n' >"$scratch/Onames.txt"
+    cd "$scratch" || exit 1
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 "${omega}names.txt"
+    check "stagger-plan.exe 30 90 ${omega}names.txt reads that file" \
+        "$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\n' | od -An -c)" "$(od -An -c <"$scratch/out")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 "${omega}missing.txt"
+    check "and names a missing one as it was given" "2 stagger-plan: cannot read ${omega}missing.txt: No such file or directory" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 "${omega}names.txt"
+    check "and knows it for a file where MAX goes" 1 "$(grep -c "MAX '${omega}names.txt' is a file" "$scratch/err")"
+    cd - >/dev/null || exit 1
+    ;;
 map_lookup)
     # The logon script contrib/stagger-map.cmd, with bounds 0 1, as cmd.exe
     # runs it on a computer of a name the test gives: in MAP it runs

@@ -2,6 +2,7 @@
 
 #include "assign_figures.h"
 #include "assign_search.h"
+#include "code_page_name.h"
 #include "delay.h"
 
 #include <unordered_map>
@@ -12,8 +13,9 @@ bool assign_names(const fleet& names, const std::vector<map_row>& old, const pla
                   std::string& error)
 {
     std::vector<std::string> machines;
+    // MAP is UTF-8, as the list was, whatever code page the names draw in.
     for (const fleet_name& n : names.names)
-        machines.emplace_back(name_text(n));
+        machines.push_back(name_as_utf8(names.code_page, n));
     map_refresh refresh;
     if (!plan_refresh(machines, old, refresh, error))
         return false;

@@ -3,6 +3,7 @@
 #include "assign_names.h"
 #include "delay.h"
 #include "printable.h"
+#include "utf8_names.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -135,13 +136,15 @@ bool read_map_file(const std::string& path, std::vector<map_row>& rows, bool& fo
 {
     rows.clear();
     found = false;
-    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* in = open_to_read(path);
     if (in == nullptr) {
         const int why = errno;
         std::error_code ignored;
-        if (why == ENOENT && !std::filesystem::exists(path, ignored))
+        // The path is UTF-8, whatever the system's code page.
+        const std::u8string name(reinterpret_cast<const char8_t*>(path.data()), path.size());
+        if (why == ENOENT && !std::filesystem::exists(name, ignored))
             return true;
-        error = std::strerror(std::filesystem::is_directory(path, ignored) ? EISDIR : why);
+        error = std::strerror(std::filesystem::is_directory(name, ignored) ? EISDIR : why);
         return false;
     }
     found = true;

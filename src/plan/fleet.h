@@ -14,7 +14,12 @@
 struct list_format {
     name_model model = name_model::argument;
     list_layout layout;
+    unsigned code_page = 0;       // the names' code page on the machines; 0: the list's bytes
+    bool separator_given = false; // else a CSV export's separator is found from its header row
 };
+
+// The messages about names that could not be planned, one a name, are this many at most.
+inline constexpr size_t warnings_listed = 10;
 
 struct fleet {
     name_model model = name_model::argument;
@@ -22,7 +27,11 @@ struct fleet {
     std::vector<uint32_t> weights; // name_weight of each name
     name_counts counts;
     bool csv = false;
-    csv_header header; // with csv
+    csv_header header;                 // with csv
+    char separator = ',';              // with csv: the one found or given
+    unsigned code_page = 0;            // the names' bytes are in it; 0: as the list had them
+    std::string table_heading;         // the heading of a table of names, skipped
+    std::vector<std::string> warnings; // names not planned, where and why
 };
 
 // Adds a name exactly as the command has it in its seed name.

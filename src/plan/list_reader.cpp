@@ -1,7 +1,7 @@
 #include "list_reader.h"
 
+#include "csv_header_row.h"
 #include "number.h"
-#include "printable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,6 +35,7 @@ std::string_view trimmed(std::string_view text)
 
 void end_value(list_reader& r)
 {
+    r.value.line = r.value.line == 0 ? r.line : r.value.line;
     r.values.push_back(r.value);
     r.value = list_value{};
 }
@@ -54,17 +55,6 @@ void end_header_field(list_reader& r)
     r.header_text.clear();
 }
 
-std::string listed_headers(const list_reader& r)
-{
-    std::string text;
-    for (const auto& h : r.headers) {
-        text += (text.empty() ? "\"" : ", \"") + printable(h) + "\"";
-    }
-    if (r.header.columns > r.headers.size())
-        text += ", and " + std::to_string(r.header.columns - r.headers.size()) + " more";
-    return text;
-}
-
 bool end_record(list_reader& r, std::string& error)
 {
     // Windows PowerShell's Export-Csv puts a "#TYPE ..." line above the
@@ -78,11 +68,7 @@ bool end_record(list_reader& r, std::string& error)
     if (r.record == 0) {
         r.header.columns = r.field;
         if (!r.column_seen) {
-            const std::string column = printable(r.layout.column);
-            error = r.source + " has no column ";
-            error.append(r.column_by_number ? column : "\"" + column + "\"");
-            error.append("; its header row has ");
-            error.append(listed_headers(r));
+            error = missing_column_error(r);
             return false;
         }
     } else {
@@ -111,6 +97,7 @@ void take_field_byte(list_reader& r, char c)
             r.header_text += c;
     } else if (r.field == r.header.column) {
         r.column_seen = true;
+        r.value.line = r.value.line == 0 ? r.line : r.value.line;
         take_value_byte(r.value, c);
     }
 }
@@ -129,7 +116,7 @@ bool take_plain_byte(list_reader& r, char c, std::string& error)
         end_field(r);
         return end_record(r, error);
     }
-    if (c == ',') {
+    if (c == r.layout.separator) {
         end_field(r);
     } else if (c == '"' && !r.field_started) {
         r.in_quotes = true;

@@ -13,19 +13,22 @@
 // How the list is written: a name a line, or a column of a CSV export.
 struct list_layout {
     bool csv = false;
-    std::string column; // with csv: a header name (any case) or a 1-based number
+    std::string column;   // with csv: a header name (any case) or a 1-based number
+    char separator = ','; // with csv: between fields
 };
 
-// The bytes of a value that are kept: a name's and one more, to tell whether
-// it goes on, and as many again for the no-break spaces and the like that a
-// host name is trimmed of.
-inline constexpr size_t value_room = 2 * size_t{seed_name_size};
+// The bytes of a value that are kept: a name of 15 characters of up to four
+// bytes of UTF-8 each, a byte more to tell whether it goes on, and a name's
+// bytes again for the no-break spaces and the like that a host name is
+// trimmed of.
+inline constexpr size_t value_room = 4 * (seed_name_size - 1) + 1 + seed_name_size;
 
 // One value of the list as it came in: only its first bytes after leading
 // blanks are kept, with what the rest of it held.
 struct list_value {
     char head[value_room] = {};
     size_t head_length = 0;
+    size_t line = 0;            // the line it began on
     bool started = false;       // a byte other than a blank was seen
     bool leading_blank = false; // blanks came before it
     bool ends_blank = false;    // the last byte was a blank

@@ -1,8 +1,11 @@
 // stagger-plan: how a fleet's delays spread, before the command is deployed.
 #include "assign.h"
 #include "chart.h"
+#include "code_page.h"
+#include "console_text.h"
 #include "cores.h"
 #include "fleet.h"
+#include "name_notes.h"
 #include "options.h"
 #include "plan.h"
 #include "platform.h"
@@ -13,6 +16,7 @@
 #include "standard_input.h"
 #include "summary.h"
 #include "this_machine.h"
+#include "utf8_names.h"
 #include "write_error.h"
 
 #include <cstdio>
@@ -20,15 +24,13 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Messages name paths and option values as given: their control bytes reach
-// the terminal as text.
-void say(const std::string& message)
-{
-    std::fprintf(stderr, "stagger-plan: %s\n", printable(message).c_str());
-}
+// A line on standard error, as the console shows it. Messages name paths
+// and option values as given: their control bytes reach the terminal as text.
+void say(const std::string& message) { write_text(stderr, "stagger-plan: " + printable(message) + "\n"); }
 
 int fail(const std::string& message)
 {
@@ -40,6 +42,7 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
 {
     if (request.this_machine) {
         add_this_machine(names, machine_name, stderr);
+        names.code_page = system_code_page();
         return true;
     }
     if (request.names_on_standard_input && standard_input_is_terminal()) {
@@ -57,11 +60,15 @@ plan_query query_of(const plan_request& request)
 
 bool write_report(const plan_request& request, const fleet& names, const fleet_plan& plan)
 {
+    FILE* out = start_report();
+    bool written = false;
     if (request.this_machine)
-        return write_this_machine(stdout, names, plan, request.csv);
-    if (request.csv)
-        return write_csv(stdout, names, plan);
-    return write_summary(stdout, names, plan);
+        written = write_this_machine(out, names, plan, request.csv);
+    else if (request.csv)
+        written = write_csv(out, names, plan);
+    else
+        written = write_summary(out, names, plan);
+    return end_report(out) && written;
 }
 
 // A plan cut short by a full disk or a closed pipe must not look complete.
@@ -85,16 +92,23 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
     assign_plan plan;
     if (!plan_assignment(names, old, query, usable_cores(), plan, error))
         return fail(error);
-    const names_source source{request.names_on_standard_input, request.names_path};
-    if (!save_file(request.assign_path, format_map(plan.map.rows), source, error))
+    const names_source source{request.names_on_standard_input, narrow_path(request.names_path)};
+    if (!save_file(narrow_path(request.assign_path), format_map(plan.map.rows), source, error))
         return fail("cannot write " + request.assign_path + ": " + error);
-    return finish_output(write_assign_summary(stdout, names, plan, request.assign_path));
+    FILE* out = start_report();
+    const bool written = write_assign_summary(out, names, plan, request.assign_path);
+    return finish_output(end_report(out) && written);
 }
 
 int plan_names(const plan_request& request, fleet& names)
 {
     std::string error;
-    if (!read_names(request, names, error))
+    const bool read = read_names(request, names, error);
+    // Without the summary, its warnings go to standard error too; a list
+    // that cannot be read has only the names that could not be planned.
+    for (const std::string& message : name_messages(names, read && (request.csv || request.max_load > 0)))
+        say(message);
+    if (!read)
         return fail(error);
     const plan_query query = query_of(request);
     if (!request.assign_path.empty())
@@ -109,22 +123,28 @@ int plan_names(const plan_request& request, fleet& names)
     const fleet_plan plan = plan_fleet(
         names, query,
         {usable_cores(), chart ? chart_points : 0, !request.this_machine, chart && request.this_machine});
-    const names_source source{request.names_on_standard_input, request.names_path};
-    if (!request.svg_path.empty() && !save_file(request.svg_path, plan_chart_svg(plan), source, error))
+    // Saving opens files by their narrow names.
+    const names_source source{request.names_on_standard_input, narrow_path(request.names_path)};
+    if (chart && !save_file(narrow_path(request.svg_path), plan_chart_svg(plan), source, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     return finish_output(write_report(request, names, plan));
 }
 
 int run(int argc, char** argv)
 {
+    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<const char*> texts;
+    texts.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        texts.push_back(argument.c_str());
     plan_request request;
-    const option_reading options = read_options(argc, argv, request);
+    const option_reading options = read_options(static_cast<int>(texts.size()), texts.data(), request);
     for (const std::string& warning : options.warnings)
         say(warning);
     if (options.outcome == options_outcome::stop_error)
         return fail(options.error);
     if (options.outcome == options_outcome::stop_ok) // help or version, which must reach its reader too
-        return finish_output(std::fputs(options.output.c_str(), stdout) >= 0);
+        return finish_output(write_text(stdout, options.output));
     // Out of memory, the names read so far tell how far it got.
     fleet names;
     try {
@@ -143,7 +163,7 @@ int main(int argc, char** argv)
     read_standard_input_as_bytes();
     try {
         return run(argc, argv);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) { // out of memory, most likely
         return fail(e.what());
     }
 }

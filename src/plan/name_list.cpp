@@ -1,5 +1,6 @@
 #include "name_list.h"
 
+#include "code_page_name.h"
 #include "printable.h"
 
 #include <string_view>
@@ -27,23 +28,25 @@ std::string cut_name(std::string_view name, size_t room)
 
 } // namespace
 
-std::string shown_name(const fleet_name& name)
+std::string shown_name(const fleet_name& name, unsigned code_page)
 {
-    return name_text(name).empty() ? "\"\"" : printable(name_text(name));
+    return name_text(name).empty() ? "\"\"" : printable(name_as_utf8(code_page, name));
 }
 
-std::string name_list(const shared_weight& group, size_t room)
+std::string name_list(const shared_weight& group, size_t room, unsigned code_page)
 {
     std::string text;
     const size_t count = group.name_count;
     for (size_t i = 0; i < group.names.size(); ++i) {
-        const std::string next = (i == 0 ? "" : ", ") + shown_name(group.names[i]);
+        const std::string next = (i == 0 ? "" : ", ") + shown_name(group.names[i], code_page);
         const std::string more = more_names(count - i);
         if (text.size() + next.size() + (i + 1 < count ? more.size() : 0) > room) {
             if (i > 0)
                 return text + more;
             const std::string rest = count > 1 ? more_names(count - 1) : "";
-            return cut_name(name_text(group.names[0]), room > rest.size() ? room - rest.size() : 0) + rest;
+            return cut_name(name_as_utf8(code_page, group.names[0]),
+                            room > rest.size() ? room - rest.size() : 0) +
+                   rest;
         }
         text += next;
     }

@@ -81,18 +81,26 @@ std::string_view trim_host_blanks(std::string_view text, bool more)
 
 } // namespace
 
-bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
+void count_soft_blanks(name_model model, std::string_view name, name_counts& counts)
+{
+    // A NAME argument keeps them, and the draw weighs them.
+    if (model == name_model::argument && (soft_blank_at(name, false) > 0 || soft_blank_at(name, true) > 0))
+        ++counts.soft_blanks;
+}
+
+bool name_part(name_model model, const list_value& value, name_counts& counts, std::string_view& text,
+               bool& longer)
 {
     if (!value.started) {
         ++counts.blank;
         return false;
     }
-    std::string_view text(value.head, value.head_length);
+    text = std::string_view(value.head, value.head_length);
     if (!value.more)
         while (is_blank(text.back()))
             text.remove_suffix(1);
     // The value is longer than what is kept of it when more came after the head.
-    bool longer = value.more;
+    longer = value.more;
     bool trimmed = value.leading_blank || value.ends_blank;
     if (model != name_model::argument) {
         const std::string_view host = trim_host_blanks(text, value.more);
@@ -102,6 +110,11 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
         }
         trimmed = trimmed || host.size() < text.size();
         text = host;
+        // A computer's account (its SamAccountName) is its name and a $.
+        if (model == name_model::windows_computer && !value.more && text.size() > 1 && text.back() == '$') {
+            text.remove_suffix(1);
+            ++counts.dollars;
+        }
         counts.ip_addresses += is_ip_address(text, value.more) ? 1u : 0u;
         const size_t dot = text.find('.');
         if (dot != std::string_view::npos) {
@@ -110,14 +123,22 @@ bool model_name(name_model model, const list_value& value, name_counts& counts, 
         }
         counts.cut_at_dot += value.dot ? 1u : 0u;
     }
-    counts.cut += longer || text.size() > name_room ? 1u : 0u;
     counts.trimmed += trimmed ? 1u : 0u;
     counts.quotes_or_commas += value.quote_or_comma ? 1u : 0u;
+    counts.question_marks += text.find('?') != std::string_view::npos ? 1u : 0u;
+    return true;
+}
+
+bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name)
+{
+    std::string_view text;
+    bool longer = false;
+    if (!name_part(model, value, counts, text, longer))
+        return false;
+    counts.cut += longer || text.size() > name_room ? 1u : 0u;
     name = fleet_name{};
     text = text.substr(0, name_room);
-    // A NAME argument keeps them, and the draw weighs them.
-    if (model == name_model::argument && (soft_blank_at(text, false) > 0 || soft_blank_at(text, true) > 0))
-        ++counts.soft_blanks;
+    count_soft_blanks(model, text, counts);
     bool lower = false, high = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];

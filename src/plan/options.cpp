@@ -3,10 +3,8 @@
 #include "arguments.h"
 #include "bound_warnings.h"
 #include "command.h"
-#include "number.h"
+#include "option_checks.h"
 #include "options_text.h"
-#include "platform.h"
-#include "utc_time.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,15 +18,6 @@
 
 namespace {
 
-constexpr int64_t one_year = int64_t{365} * 86400;
-constexpr int64_t one_day = 86400;
-
-options_outcome fail(option_reading& reading, const std::string& message)
-{
-    reading.error = message;
-    return options_outcome::stop_error;
-}
-
 // Help and version are output, the same as a plan.
 options_outcome help_or_version(const CLI::App& app, const CLI::Error& e, option_reading& reading)
 {
@@ -37,11 +26,6 @@ options_outcome help_or_version(const CLI::App& app, const CLI::Error& e, option
     reading.output = text.str();
     return options_outcome::stop_ok;
 }
-
-// The texts of the command line, before they are checked.
-struct option_texts {
-    std::string min, max, at, window, every, names, column, max_load;
-};
 
 void describe(CLI::App& app, option_texts& texts, plan_request& request)
 {
@@ -72,6 +56,13 @@ void describe(CLI::App& app, option_texts& texts, plan_request& request)
                    "Read the list as a CSV export with the names in this column (its header name, or its "
                    "number from 1)")
         ->type_name("COLUMN");
+    app.add_option("--separator", texts.separator,
+                   "The CSV export's separator: , ; or tab (default: the one its header row holds)")
+        ->type_name("SEP");
+    app.add_option("--code-page", texts.code_page,
+                   "Weigh names as the machines have them in this Windows code page, converted from UTF-8 "
+                   "(1250-1258, 874, 932, 936, 949, 950; --names windows: 1252)")
+        ->type_name("N");
     app.add_option("--max-load", texts.max_load,
                    "Plan wider and wider ranges from MAX up and name the first whose 99th-percentile peak "
                    "is at most this many machines (over --window, or a day)")
@@ -118,13 +109,15 @@ options_outcome refuse_empty_values(const CLI::App& app, const option_texts& tex
         {"--every", texts.every, "give a number of seconds, such as 86400 for a daily job"},
         {"--names", texts.names, "give argument, linux or windows"},
         {"--column", texts.column, "give a header name or a column number"},
+        {"--separator", texts.separator, "give , ; or tab"},
+        {"--code-page", texts.code_page, "give a Windows code page such as 1252"},
         {"--max-load", texts.max_load, "give a number of machines"},
         {"--svg", request.svg_path, "give the chart's file name"},
         {"--assign", request.assign_path, "give the map's file name"},
     };
     for (const auto& v : values)
         if (app.count(v.option) > 0 && v.value.empty())
-            return fail(reading, std::string(v.option) + " is empty: " + v.hint);
+            return refuse(reading, std::string(v.option) + " is empty: " + v.hint);
     return options_outcome::plan;
 }
 
@@ -133,125 +126,22 @@ options_outcome read_range(const CLI::App& app, const option_texts& texts, plan_
                            option_reading& reading)
 {
     if (app.count("MIN") == 0)
-        return fail(reading, "missing bounds: give MIN and MAX, as to stagger");
+        return refuse(reading, "missing bounds: give MIN and MAX, as to stagger");
     if (app.count("MAX") == 0)
-        return fail(reading, "missing bound: give MAX too, as to stagger");
+        return refuse(reading, "missing bound: give MAX too, as to stagger");
     // One bound and a names file: the file went where MAX goes. A name of
     // digits alone is a bound, even where a file has that name.
     std::error_code ignored;
     const bool digits_alone = texts.max.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits_alone && std::filesystem::is_regular_file(texts.max, ignored))
-        return fail(reading, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
-                                 ", write: stagger-plan 0 " + texts.min + " " + texts.max);
+    const std::u8string max(reinterpret_cast<const char8_t*>(texts.max.data()), texts.max.size());
+    if (!digits_alone && std::filesystem::is_regular_file(max, ignored))
+        return refuse(reading, "MAX '" + texts.max + "' is a file, not a bound; for stagger " + texts.min +
+                                   ", write: stagger-plan 0 " + texts.min + " " + texts.max);
     const bounds range = read_bounds(texts.min.c_str(), texts.max.c_str());
     request.lower = range.lower;
     request.upper = range.upper;
     for (std::string& warning : bound_warnings(texts.min, texts.max))
         reading.warnings.push_back(std::move(warning));
-    return options_outcome::plan;
-}
-
-std::string at_problem(const std::string& at)
-{
-    const std::string problem = time_problem(at);
-    return problem.empty() ? "is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ" : problem;
-}
-
-options_outcome read_start(const option_texts& texts, plan_request& request, option_reading& reading)
-{
-    if (texts.at.empty())
-        request.start = calendar_seconds();
-    else if (!parse_time(texts.at, request.start))
-        return fail(reading, "--at '" + texts.at + "' " + at_problem(texts.at));
-    if (texts.window.empty())
-        return options_outcome::plan;
-    uint64_t window = 0;
-    switch (read_whole_number(texts.window, one_year, window)) {
-    case number_reading::not_a_number:
-        return fail(reading, "--window '" + texts.window + "' is not a whole number of seconds");
-    case number_reading::too_large:
-        return fail(reading, "--window " + texts.window + " is over one year (" + std::to_string(one_year) +
-                                 " seconds)");
-    case number_reading::ok:
-        break;
-    }
-    if (window < 1)
-        return fail(reading, "--window must be at least 1 second");
-    request.window = static_cast<int64_t>(window);
-    request.window_given = true;
-    return options_outcome::plan;
-}
-
-options_outcome read_list_format(const option_texts& texts, plan_request& request, option_reading& reading)
-{
-    if (texts.names == "linux")
-        request.list.model = name_model::linux_host;
-    else if (texts.names == "windows")
-        request.list.model = name_model::windows_computer;
-    else if (!texts.names.empty() && texts.names != "argument")
-        return fail(reading, "--names '" + texts.names + "' is not one of argument, linux, windows");
-    request.list.layout.csv = !texts.column.empty();
-    request.list.layout.column = texts.column;
-    uint64_t column = 0;
-    if (read_whole_number(texts.column, 1u << 20, column) == number_reading::ok && column == 0)
-        return fail(reading, "--column 0: columns are counted from 1");
-    return options_outcome::plan;
-}
-
-options_outcome read_max_load(const option_texts& texts, plan_request& request, option_reading& reading)
-{
-    if (texts.max_load.empty())
-        return options_outcome::plan;
-    uint64_t load = 0;
-    if (read_whole_number(texts.max_load, 0xFFFFFFFFu, load) != number_reading::ok || load < 1)
-        return fail(reading, "--max-load '" + texts.max_load + "' is not a number of machines (1 or more)");
-    request.max_load = static_cast<uint32_t>(load);
-    if (!request.window_given)
-        request.window = one_day;
-    return options_outcome::plan;
-}
-
-// A map is judged over the window, or a day.
-options_outcome read_assign(plan_request& request, option_reading& reading)
-{
-    if (request.assign_path.empty())
-        return options_outcome::plan;
-    if (request.this_machine || request.max_load > 0 || request.csv || !request.svg_path.empty())
-        return fail(reading,
-                    "--assign writes a map for a list; drop --this-machine, --max-load, --csv and --svg");
-    if (!request.window_given)
-        request.window = one_day;
-    return options_outcome::plan;
-}
-
-// A job that starts at the same clock time each day (or hour) is planned at those start seconds only.
-options_outcome read_every(const option_texts& texts, plan_request& request, option_reading& reading)
-{
-    if (texts.every.empty())
-        return options_outcome::plan;
-    uint64_t every = 0;
-    if (read_whole_number(texts.every, one_year, every) != number_reading::ok || every < 1)
-        return fail(reading,
-                    "--every '" + texts.every + "' is not a whole number of seconds from 1 to a year");
-    if (static_cast<int64_t>(every) > request.window)
-        return fail(reading, "--every " + texts.every + " is longer than the window (" +
-                                 std::to_string(request.window) +
-                                 (request.window == 1 ? " second" : " seconds") + "): give --window too");
-    request.every = static_cast<int64_t>(every);
-    request.every_given = true;
-    return options_outcome::plan;
-}
-
-options_outcome check_combinations(const plan_request& request, option_reading& reading)
-{
-    if (request.this_machine && !request.names_path.empty())
-        return fail(reading, "--this-machine plans this machine alone; drop NAMES-FILE");
-    if (request.this_machine && (request.list.layout.csv || request.list.model != name_model::argument))
-        return fail(reading, "--this-machine plans this machine's own name; drop --names and --column");
-    if (request.max_load > 0 && (request.this_machine || !request.svg_path.empty()))
-        return fail(reading, "--max-load plans a list over many ranges; drop --this-machine and --svg");
-    if (request.csv && plans_a_window(request) && request.max_load == 0 && !request.every_given)
-        return fail(reading, "--csv lists one start second; give --every, drop --window, or --this-machine");
     return options_outcome::plan;
 }
 
@@ -282,7 +172,7 @@ option_reading read_options(int argc, const char* const* argv, plan_request& req
         reading.outcome = help_or_version(app, e, reading);
         return reading;
     } catch (const CLI::ParseError& e) {
-        reading.outcome = fail(reading, parse_error_text(app, e) + " (see --help)");
+        reading.outcome = refuse(reading, parse_error_text(app, e) + " (see --help)");
         return reading;
     }
     request.names_on_standard_input = request.names_path.empty() || request.names_path == "-";

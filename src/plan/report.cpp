@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "code_page_name.h"
 #include "printable.h"
 #include "utc_time.h"
 
@@ -52,14 +53,14 @@ bool write_csv(FILE* out, const fleet& names, const fleet_plan& plan)
         return write_csv_starts(out, names, plan);
     std::fprintf(out, "name,weight,delay\n");
     for (size_t i = 0; i < names.names.size() && still_good(out); ++i)
-        std::fprintf(out, "%s,%d,%u\n", csv_field(name_text(names.names[i])).c_str(),
+        std::fprintf(out, "%s,%d,%u\n", csv_field(name_as_utf8(names.code_page, names.names[i])).c_str(),
                      weight_as_signed(names.weights[i]), planned_delay(plan, names.weights[i]));
     return still_good(out);
 }
 
 bool write_this_machine(FILE* out, const fleet& names, const fleet_plan& plan, bool csv)
 {
-    const std::string_view name = name_text(names.names.front());
+    const std::string name = name_as_utf8(names.code_page, names.names.front());
     const uint32_t weight = names.weights.front();
     const plan_query& q = plan.query;
     if (csv)

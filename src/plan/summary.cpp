@@ -1,7 +1,9 @@
 #include "summary.h"
 
 #include "chart.h"
+#include "code_page_name.h"
 #include "name_list.h"
+#include "name_notes.h"
 #include "possible_delays.h"
 #include "printable.h"
 #include "utc_time.h"
@@ -16,41 +18,6 @@ namespace {
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
 const char* plural(uint64_t count, const char* one, const char* many) { return count == 1 ? one : many; }
-
-const char* model_text(name_model model)
-{
-    switch (model) {
-    case name_model::linux_host:
-        return "linux (host name up to the first dot, 15 bytes)";
-    case name_model::windows_computer:
-        return "windows (computer name: up to a dot, 15 bytes, upper case)";
-    case name_model::argument:
-        break;
-    }
-    return "argument (as stagger's NAME argument, 15 bytes)";
-}
-
-// The CSV column read, its header cut to fit the line.
-void write_csv_column(FILE* out, const csv_header& header)
-{
-    char where[96];
-    std::snprintf(where, sizeof where, "column %zu of %zu; the header row is not a name", header.column + 1,
-                  header.columns);
-    const size_t room = 80 - std::strlen("  CSV column:        \"\", ") - std::strlen(where);
-    std::string shown = printable(header.name);
-    if (shown.size() > room)
-        shown.replace(room > 3 ? room - 3 : 0, std::string::npos, "...");
-    std::fprintf(out, "  CSV column:        \"%s\", %s\n", shown.c_str(), where);
-}
-
-// Empty values of a CSV export planned as the empty name: where a script
-// passes an empty column as NAME, those machines all wake together.
-void write_empty_names(FILE* out, size_t empty, uint32_t delay)
-{
-    if (empty > 0)
-        std::fprintf(out, "%zu %s with an empty NAME: %s at %u s\n", empty,
-                     empty == 1 ? "machine" : "machines", empty == 1 ? "it wakes" : "all wake", delay);
-}
 
 void write_clock_mix(FILE* out, const mix_parts& parts)
 {
@@ -97,7 +64,7 @@ void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
     }
 }
 
-void write_weights(FILE* out, const fleet_plan& plan)
+void write_weights(FILE* out, const fleet_plan& plan, unsigned code_page)
 {
     std::vector<shared_weight> shared = plan.shared;
     const auto zero =
@@ -107,7 +74,7 @@ void write_weights(FILE* out, const fleet_plan& plan)
     } else {
         std::fprintf(out, "names that weigh 0:  %u  (they always wake at %u s, whatever the time)\n",
                      zero->name_count, plan.zero_weight_delay);
-        std::fprintf(out, "  %s\n", name_list(*zero, 76).c_str());
+        std::fprintf(out, "  %s\n", name_list(*zero, 76, code_page).c_str());
         if (zero->name_count == 1)
             shared.erase(zero);
     }
@@ -126,7 +93,7 @@ void write_weights(FILE* out, const fleet_plan& plan)
         char head[64];
         std::snprintf(head, sizeof head, "  weight %d, %u names: ", weight_as_signed(shared[g].weight),
                       shared[g].name_count);
-        std::fprintf(out, "%s%s\n", head, name_list(shared[g], 78 - std::strlen(head)).c_str());
+        std::fprintf(out, "%s%s\n", head, name_list(shared[g], 78 - std::strlen(head), code_page).c_str());
     }
     if (shared.size() > groups_shown)
         std::fprintf(out, "  and %zu more %s\n", shared.size() - groups_shown,
@@ -188,48 +155,10 @@ void write_load(FILE* out, const fleet_plan& plan)
 
 } // namespace
 
-void write_names_read(FILE* out, const fleet& names, uint32_t zero_delay)
-{
-    const name_counts& counts = names.counts;
-    std::fprintf(out, "names planned:       %zu\n", names.names.size());
-    std::fprintf(out, "  name model:        %s\n", model_text(names.model));
-    if (names.csv)
-        write_csv_column(out, names.header);
-    if (names.model != name_model::argument)
-        std::fprintf(out, "  cut at a dot:      %zu\n", counts.cut_at_dot);
-    std::fprintf(out, "  cut to 15 bytes:   %zu\n", counts.cut);
-    if (names.csv && names.model == name_model::argument)
-        std::fprintf(out,
-                     counts.empty_names > 0 ? "  empty values:      %zu planned as the empty name\n"
-                                            : "  empty values:      %zu\n",
-                     counts.empty_names);
-    else
-        std::fprintf(out,
-                     names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
-                     counts.blank);
-    std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
-    if (counts.soft_blanks > 0)
-        std::fprintf(out, "  no-break spaces:   %zu %s in U+00A0 or \\v, kept\n", counts.soft_blanks,
-                     counts.soft_blanks == 1 ? "name starts or ends" : "names start or end");
-    if (names.model == name_model::windows_computer)
-        std::fprintf(out, "  bytes 0x80-0xFF:   %zu %s (as given; Windows uses its ANSI code page)\n",
-                     counts.high_bytes, plural(counts.high_bytes, "name", "names"));
-    if (names.model == name_model::argument && counts.dotted_or_lower > 0)
-        std::fprintf(out, "hint: %zu dotted or lower-case %s; plain stagger: --names linux|windows\n",
-                     counts.dotted_or_lower, plural(counts.dotted_or_lower, "name", "names"));
-    if (counts.ip_addresses > 0)
-        std::fprintf(out, "hint: %zu %s in place of host names: list the machines' names\n",
-                     counts.ip_addresses, counts.ip_addresses == 1 ? "IP address" : "IP addresses");
-    if (!names.csv && counts.quotes_or_commas > 0)
-        std::fprintf(out, "hint: %zu %s quotes or commas; for a CSV export, give --column\n",
-                     counts.quotes_or_commas, plural(counts.quotes_or_commas, "line holds", "lines hold"));
-    write_empty_names(out, counts.empty_names, zero_delay);
-}
-
 bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     write_fleet_counts(out, names, plan);
-    write_weights(out, plan);
+    write_weights(out, plan, names.code_page);
     write_load(out, plan);
     return std::ferror(out) == 0;
 }

@@ -52,6 +52,21 @@ TEST(Assign, DistinctWeightsInTheListsOrderAndKeptOnASecondRun)
         << "the same every run";
 }
 
+TEST(Assign, MachinesAreInUtf8WhateverCodePageTheyDrawIn)
+{
+    const fleet computers = fleet_of({"m\xC3\xBCller-pc"}, name_model::windows_computer, 1252);
+    const assignment first = assigned(computers, {}, a_day).map;
+    ASSERT_EQ(first.rows.size(), 1u);
+    EXPECT_EQ(first.rows[0].machine, "M\xC3\x9CLLER-PC");
+    // The map reads back as it was written, and the machine keeps its name.
+    std::vector<map_row> read;
+    std::string error;
+    ASSERT_TRUE(parse_map(format_map(first.rows), read, error)) << error;
+    const assignment second = assigned(computers, read, a_day).map;
+    EXPECT_EQ(second.kept, 1u);
+    EXPECT_EQ(second.rows[0].name, first.rows[0].name);
+}
+
 TEST(Assign, AMachineListedTwiceIsOneRow)
 {
     const assign_plan plan = assigned(fleet_of({"WS-1", "WS-2", "WS-1"}), {}, a_day);

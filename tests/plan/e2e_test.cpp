@@ -102,6 +102,86 @@ TEST(PlanCsv, SameDelaysAsTheCommandInTheSameSecond)
     }
 }
 
+TEST(PlanCsv, ANameTypedOnWindowsDrawsInItsCodePage)
+{
+    // stagger.exe 1000 100000 J\u00FCrgen gets the name in the ANSI code page;
+    // the command given those bytes draws what a Windows machine draws.
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        child c = start(command_path(), {"stagger", "1000", "100000", "J\xFCrgen"});
+        const std::string announced = read_line(c);
+        kill(c.pid, SIGKILL);
+        finish(c);
+        const outcome o =
+            plan({"1000", "100000", "--csv", "--code-page", "1252", "--at", std::to_string(before)},
+                 "J\xC3\xBCrgen\n");
+        if (std::time(nullptr) != before)
+            continue;
+        const std::string row = lines(o.output).at(1);
+        EXPECT_EQ(row.substr(0, row.find(',')), "J\xC3\xBCrgen") << "shown in UTF-8";
+        EXPECT_EQ("sleep.. " + row.substr(row.rfind(',') + 1) + " sec.\n", announced);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << "no run stayed within one second";
+}
+
+TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
+{
+    // Select-Object Name | Out-File: UTF-16 with its mark, and a table's heading.
+    std::string out_file = "\xFF\xFE";
+    for (const char c : std::string("\r\nName\r\n----\r\nWS-0042\r\n\r\n\r\n"))
+        out_file += std::string{c, '\0'};
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        const char* rows;
+        const char* errors;
+    } cases[] = {
+        {{"--names", "windows"},
+         "m\xC3\xBCller-pc\n",
+         "M\xC3\x9CLLER-PC,2396,41\n",
+         "stagger-plan: warning: 1 computer name holds characters other than A-Z, 0-9 and -, which Windows "
+         "may "
+         "map otherwise than planned (Wine makes each byte an _); the first is \"M\xC3\x9CLLER-PC\"\n"},
+        {{"--column", "SamAccountName", "--names", "windows"},
+         "#TYPE Selected.Microsoft.ActiveDirectory.Management.ADComputer\r\n\"Name\";\"SamAccountName\"\r\n"
+         "\"WS-0042\";\"WS-0042$\"\r\n",
+         "WS-0042,1069,38\n",
+         ""},
+        {{"--column", "2", "--separator", "tab"}, "Enabled\tName\nTrue\tWS-0042\n", "WS-0042,1069,38\n", ""},
+        {{}, out_file, "WS-0042,1069,38\n", ""},
+        {{"--code-page", "1252"},
+         "WS-0042\n\xCE\xA9\xCE\xA9\nJ?rgen\n",
+         "WS-0042,1069,38\nJ?rgen,1554,58\n",
+         "stagger-plan: standard input line 2: \"\xCE\xA9\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code page "
+         "1252 has no "
+         "byte for; not planned\n"
+         "stagger-plan: hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII by default "
+         "in "
+         "Windows PowerShell 5.1: export with -Encoding UTF8\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"30", "90", "--csv", "--at", "1700000000"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const outcome o = plan(args, c.input);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        EXPECT_EQ(o.output, std::string("name,weight,delay\n") + c.rows) << c.input;
+        EXPECT_EQ(o.errors, c.errors) << c.input;
+    }
+    // The summary says it, on standard output; a list of names none of which
+    // can be planned is no plan.
+    const outcome summary = plan({"30", "90", "--at", "1700000000", "--names", "windows"}, out_file);
+    EXPECT_NE(summary.output.find("  table heading:     \"Name\" and the dashes under it, skipped\n"),
+              std::string::npos)
+        << summary.output;
+    const outcome none = plan({"30", "90", "--code-page", "1251"}, "\xCE\xA9\n");
+    EXPECT_EQ(exit_status(none), 2);
+    EXPECT_EQ(none.errors,
+              "stagger-plan: standard input line 1: \"\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code "
+              "page 1251 has no byte for; not planned\nstagger-plan: no names to plan\n");
+}
+
 TEST(PlanSummary, SmallFleetByHand)
 {
     // At the worked example's second with bounds 30..90: A and B weigh 0 and

@@ -21,13 +21,16 @@ inline fleet fleet_of_text(const std::string& text, const list_format& format)
     return f;
 }
 
-// The fleet of these lines, one name a line, as the model makes them names.
-inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument)
+// The fleet of these lines, one name a line, as the model makes them names
+// in the code page (0: their bytes as they are).
+inline fleet fleet_of(const std::vector<std::string>& lines, name_model model = name_model::argument,
+                      unsigned code_page = 0)
 {
     std::string text;
     for (const auto& line : lines)
         text += line + "\n";
     list_format format;
     format.model = model;
+    format.code_page = code_page;
     return fleet_of_text(text, format);
 }

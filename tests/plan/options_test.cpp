@@ -201,6 +201,62 @@ TEST(Options, NewOptionsIntoTheRequest)
     EXPECT_EQ(parse({"30", "90"}).request.every, 1);
 }
 
+TEST(Options, CodePageAndSeparator)
+{
+    const struct {
+        std::vector<const char*> args;
+        unsigned code_page;
+        bool separator_given;
+        char separator;
+    } cases[] = {
+        // Names keep the list's bytes, as a Linux machine's do, unless a code page is given;
+        // a Windows computer's name is in 1252 unless another is.
+        {{"30", "90"}, 0, false, ','},
+        {{"30", "90", "--names", "linux"}, 0, false, ','},
+        {{"30", "90", "--names", "windows"}, 1252, false, ','},
+        {{"30", "90", "--names", "windows", "--code-page", "1250"}, 1250, false, ','},
+        {{"30", "90", "--code-page", "1258"}, 1258, false, ','},
+        {{"30", "90", "--names", "linux", "--code-page", "01251"}, 1251, false, ','},
+        {{"30", "90", "--code-page", "932"}, 932, false, ','},
+        {{"30", "90", "--column", "Name", "--separator", ";"}, 0, true, ';'},
+        {{"30", "90", "--column", "Name", "--separator", "tab"}, 0, true, '\t'},
+        {{"30", "90", "--column", "Name", "--separator", "\t"}, 0, true, '\t'},
+        {{"30", "90", "--column", "Name", "--separator", ","}, 0, true, ','},
+    };
+    for (const auto& c : cases) {
+        const parsed p = parse(c.args);
+        ASSERT_EQ(p.outcome, options_outcome::plan) << p.err;
+        EXPECT_EQ(p.request.list.code_page, c.code_page) << c.args.size();
+        EXPECT_EQ(p.request.list.separator_given, c.separator_given);
+        EXPECT_EQ(p.request.list.layout.separator, c.separator);
+    }
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } mistakes[] = {
+        {{"30", "90", "--code-page", "65001"},
+         "--code-page '65001' is not a Windows code page of names: give 1250 to 1258, 874, 932, 936, 949 or "
+         "950"},
+        {{"30", "90", "--code-page", "1259"},
+         "--code-page '1259' is not a Windows code page of names: give 1250 to 1258, 874, 932, 936, 949 or "
+         "950"},
+        {{"30", "90", "--code-page", "cp1252"},
+         "--code-page 'cp1252' is not a Windows code page of names: give 1250 to 1258, 874, 932, 936, 949 or "
+         "950"},
+        {{"30", "90", "--code-page", ""}, "--code-page is empty: give a Windows code page such as 1252"},
+        {{"30", "90", "--this-machine", "--code-page", "1252"},
+         "--this-machine plans this machine's own name as it has it; drop --code-page"},
+        {{"30", "90", "--column", "Name", "--separator", "|"}, "--separator '|' is not one of , ; tab"},
+        {{"30", "90", "--column", "Name", "--separator", ""}, "--separator is empty: give , ; or tab"},
+        {{"30", "90", "--separator", ";"}, "--separator splits a CSV export's rows; give --column too"},
+    };
+    for (const auto& m : mistakes) {
+        const parsed p = parse(m.args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_error) << m.message;
+        EXPECT_EQ(p.err, std::string("stagger-plan: ") + m.message + "\n");
+    }
+}
+
 TEST(Options, MistakesAreRefusedWithAReason)
 {
     // A file that exists, given where MAX goes.

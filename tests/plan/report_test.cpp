@@ -272,7 +272,10 @@ TEST(Summary, SaysHowTheNamesWereRead)
               "  cut to 15 bytes:   1\n"
               "  blank lines:       0 skipped\n"
               "  blanks trimmed:    1\n"
-              "  bytes 0x80-0xFF:   1 name (as given; Windows uses its ANSI code page)\n");
+              "  bytes 0x80-0xFF:   1 name (as given; Windows uses its ANSI code page)\n"
+              "warning: 1 computer name holds characters other than A-Z, 0-9 and -,\n"
+              "  which Windows may map otherwise than planned (Wine makes each byte an _);\n"
+              "  the first is \"B\xC3\xBCRO\"\n");
     const fleet plain = fleet_of({"ws-1.corp", "\"WS-2\",True", "WS-3"});
     EXPECT_EQ(between(text_of([&](FILE* out) {
                           return write_summary(out, plain, plan_of(plain, 30, 90, 1700000000, 1));
@@ -289,6 +292,46 @@ TEST(Summary, SaysHowTheNamesWereRead)
               "  cut to 15 bytes:   0\n"
               "  empty values:      0\n"
               "  blanks trimmed:    0\n");
+}
+
+TEST(Summary, SaysWhatBecameOfNamesInACodePage)
+{
+    // The table's heading, a computer account, names the code page lacks,
+    // and names that an ASCII export left with ?.
+    const fleet windows =
+        fleet_of({"", "Name", "----", "m\xC3\xBCller-pc", "WS-2$", "\xCE\xA9-1", "WS-?", "WS-3"},
+                 name_model::windows_computer, 1252);
+    const std::string text = text_of(
+        [&](FILE* out) { return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    0\n"
+              "  bytes 0x80-0xFF:   1 name (code page 1252, as GetComputerNameA gives)\n"
+              "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
+              "  table heading:     \"Name\" and the dashes under it, skipped\n"
+              "  trailing $:        1 dropped (computer accounts, as SamAccountName)\n"
+              "  not planned:       1 name with characters code page 1252 lacks\n"
+              "warning: 2 computer names hold characters other than A-Z, 0-9 and -,\n"
+              "  which Windows may map otherwise than planned (Wine makes each byte an _);\n"
+              "  the first is \"M\xC3\x9CLLER-PC\"\n"
+              "hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII\n"
+              "  by default in Windows PowerShell 5.1: export with -Encoding UTF8\n");
+    EXPECT_NE(text.find("names planned:       4\n"), std::string::npos) << text;
+    // Names are shown as UTF-8, whatever code page they draw in.
+    const fleet shared = fleet_of({"\xC3\xA4x-1", "\xC3\xA4x-1"}, name_model::windows_computer, 1252);
+    EXPECT_NE(text_of([&](FILE* out) {
+                  return write_summary(out, shared, plan_of(shared, 30, 90, 1700000000, 1));
+              }).find("  weight 325, 2 names: \xC3\x84X-1, \xC3\x84X-1\n"),
+              std::string::npos);
+    EXPECT_EQ(
+        text_of([&](FILE* out) { return write_csv(out, shared, plan_of(shared, 30, 90, 1700000000, 1)); }),
+        "name,weight,delay\n\xC3\x84X-1,325,53\n\xC3\x84X-1,325,53\n");
+    // The arguments of a Linux fleet, converted as they are typed on Windows.
+    const fleet typed = fleet_of({"WS-1", "J\xC3\xBCrgen"}, name_model::argument, 1252);
+    EXPECT_EQ(
+        between(text_of([&](FILE* out) { return write_summary(out, typed, plan_of(typed, 30, 90, 0, 1)); }),
+                "  code page:", "bounds:"),
+        "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
+        "hint: 1 dotted or lower-case name; plain stagger: --names linux|windows\n");
 }
 
 TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
@@ -434,7 +477,7 @@ TEST(Summary, NamesTooLongForTheLineAreCutNotLeftOut)
         name.copy(n.bytes, 15);
         group.names.push_back(n);
     }
-    EXPECT_EQ(name_list(group, 23), "\xE2\x82\xAC\xE2\x82\xAC..., and 2 more"); // 8 bytes would split one
+    EXPECT_EQ(name_list(group, 23, 0), "\xE2\x82\xAC\xE2\x82\xAC..., and 2 more"); // 8 bytes would split one
 }
 
 TEST(Summary, EveryLineFitsEightyColumns)
@@ -448,10 +491,23 @@ TEST(Summary, EveryLineFitsEightyColumns)
     fleet csv = fleet_of({"WS-1", "WS-2"});
     csv.csv = true;
     csv.header = {0, std::string(200, 'H'), 2};
+    // Every note on names, with counts of ten million and a long name of
+    // letters that are three bytes of UTF-8 each.
+    fleet notes =
+        fleet_of({"Name" + std::string(60, 'e'), std::string(64, '-'),
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC?-$",
+                  "\xCE\xA9"},
+                 name_model::windows_computer, 1252);
+    for (size_t* count :
+         {&notes.counts.cut, &notes.counts.cut_at_dot, &notes.counts.blank, &notes.counts.trimmed,
+          &notes.counts.high_bytes, &notes.counts.dollars, &notes.counts.question_marks,
+          &notes.counts.unpredictable, &notes.counts.not_plain, &notes.counts.converted})
+        *count = 10000000;
     const struct {
         const char* what;
         const fleet& names;
-    } cases[] = {{"20000 host names", hosts}, {"a long CSV header", csv}};
+    } cases[] = {{"20000 host names", hosts}, {"a long CSV header", csv}, {"every note on names", notes}};
     for (const auto& c : cases) {
         const std::string text = text_of(
             [&](FILE* out) { return write_summary(out, c.names, plan_of(c.names, 30, 90, 1700000000, 1)); });
