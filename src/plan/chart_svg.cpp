@@ -149,13 +149,19 @@ void append_rules(std::string& svg, const plot& p, const std::vector<rule>& rule
                "<line class=\"rule %s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
                "stroke-width=\"2\"%s/>\n",
                r.kind, x, p.top, x, p.bottom(), r.color, r.dashed ? " stroke-dasharray=\"5 3\"" : "");
-        // Beside the rule, on the side where the label fits, in the first row free.
+        // Beside the rule, on the side where the label fits, in the first row
+        // free; a label wider than either side goes on the wider one, moved
+        // in from the plot's edge across the rule.
         const double width = text_width(r.label, label_font) + 6;
-        const bool after = x + 4 + width <= p.right() || x - 4 - width < p.left;
+        const bool fits_after = x + 4 + width <= p.right(), fits_before = x - 4 - width >= p.left;
+        const bool after = fits_after || (!fits_before && p.right() - x >= x - p.left);
+        double at = after ? x + 4 : x - 4;
+        if (!fits_after && !fits_before)
+            at = after ? std::max(p.left + 3, p.right() - width + 3)
+                       : std::min(p.right() - 3, p.left + width - 3);
         std::vector<plot_label> places;
         for (int row = 0; p.top + 17 + 16 * row <= p.bottom(); ++row)
-            places.push_back(
-                {after ? x + 4 : x - 4, p.top + 14 + 16 * row, after ? "start" : "end", r.kind, r.label});
+            places.push_back({at, p.top + 14 + 16 * row, after ? "start" : "end", r.kind, r.label});
         place(labels, p, places);
     }
 }

@@ -1,6 +1,7 @@
 #include "chart.h"
 
 #include "chart_axes.h"
+#include "chart_svg.h"
 #include "plan.h"
 #include "utc_time.h"
 
@@ -247,6 +248,33 @@ TEST(PlanChart, WideRangesGatherSecondsIntoBarsOfTwoPixelsOrMore)
         for (const double w : bar_widths(svg, "<rect class=\"bar\""))
             EXPECT_GE(w, 2.0) << c.upper;
         expect_on_the_page(svg, std::to_string(c.upper));
+    }
+}
+
+TEST(PlanChart, ARuleLabelStaysInThePlot)
+{
+    const plot p{76, 100, 684, 200, 0, 100, 0, 10};
+    const std::string short_label = "worst, 02:40:50: 2000 machines in one second";
+    const std::string long_label = "worst without mix 0, 2023-11-15 11:02:33: 4733 machines in one second";
+    const struct {
+        double value;
+        const std::string& label;
+        const char* anchor; // the side it takes: start after the rule, end before it
+    } cases[] = {
+        {10, short_label, "start"}, {90, short_label, "end"}, {2, long_label, "start"},
+        {98, long_label, "end"},    {54, long_label, "end"},  {45, long_label, "start"},
+    };
+    for (const auto& c : cases) {
+        std::string svg;
+        plot_labels labels;
+        append_rules(svg, p, {{c.value, c.label, "worst", "black", false}}, labels);
+        ASSERT_EQ(labels.labels.size(), 1u);
+        const plot_label& l = labels.labels[0];
+        EXPECT_STREQ(l.anchor, c.anchor) << c.value;
+        const double width = text_width(l.text, 11);
+        const double from = l.anchor[0] == 's' ? l.x : l.x - width;
+        EXPECT_GE(from, p.left) << c.value << ": " << l.text;
+        EXPECT_LE(from + width, p.right()) << c.value << ": " << l.text;
     }
 }
 
