@@ -21,13 +21,14 @@ assign_plan assigned(const fleet& f, const std::vector<map_row>& old, const plan
     return plan;
 }
 
-const plan_query a_day{30, 90, 1797724800, 86400, 1};
+// An hour of start seconds: enough for the rules, and quick.
+const plan_query an_hour{30, 90, 1797724800, 3600, 1};
 
 TEST(Assign, DistinctWeightsInTheListsOrderAndKeptOnASecondRun)
 {
     const fleet hosts =
         fleet_of({"ws-0042.corp.example", "lab-pc-7.corp.example", "A", "B"}, name_model::windows_computer);
-    const assignment first = assigned(hosts, {}, a_day).map;
+    const assignment first = assigned(hosts, {}, an_hour).map;
     ASSERT_EQ(first.rows.size(), 4u);
     EXPECT_EQ(first.rows[0].machine, "WS-0042"); // as the machine names itself
     EXPECT_EQ(first.rows[1].machine, "LAB-PC-7");
@@ -41,35 +42,35 @@ TEST(Assign, DistinctWeightsInTheListsOrderAndKeptOnASecondRun)
     EXPECT_EQ(first.added, 4u);
     // LAB-PC-7 leaves, WS-9 joins: the others keep their names, and no two share a weight.
     const fleet later = fleet_of({"A", "ws-0042.corp", "ws-9", "B"}, name_model::windows_computer);
-    const assignment second = assigned(later, first.rows, a_day).map;
+    const assignment second = assigned(later, first.rows, an_hour).map;
     EXPECT_EQ(second.kept, 3u);
     EXPECT_EQ(second.added, 1u);
     EXPECT_EQ(second.dropped, 1u);
     EXPECT_EQ(second.rows[0].name, first.rows[2].name);
     EXPECT_EQ(second.rows[1].name, first.rows[0].name);
     EXPECT_EQ(std::set<uint32_t>(second.weights.begin(), second.weights.end()).size(), 4u);
-    EXPECT_EQ(assigned(later, first.rows, a_day).map.rows[2].name, second.rows[2].name)
+    EXPECT_EQ(assigned(later, first.rows, an_hour).map.rows[2].name, second.rows[2].name)
         << "the same every run";
 }
 
 TEST(Assign, MachinesAreInUtf8WhateverCodePageTheyDrawIn)
 {
     const fleet computers = fleet_of({"m\xC3\xBCller-pc"}, name_model::windows_computer, 1252);
-    const assignment first = assigned(computers, {}, a_day).map;
+    const assignment first = assigned(computers, {}, an_hour).map;
     ASSERT_EQ(first.rows.size(), 1u);
     EXPECT_EQ(first.rows[0].machine, "M\xC3\x9CLLER-PC");
     // The map reads back as it was written, and the machine keeps its name.
     std::vector<map_row> read;
     std::string error;
     ASSERT_TRUE(parse_map(format_map(first.rows), read, error)) << error;
-    const assignment second = assigned(computers, read, a_day).map;
+    const assignment second = assigned(computers, read, an_hour).map;
     EXPECT_EQ(second.kept, 1u);
     EXPECT_EQ(second.rows[0].name, first.rows[0].name);
 }
 
 TEST(Assign, AMachineListedTwiceIsOneRow)
 {
-    const assign_plan plan = assigned(fleet_of({"WS-1", "WS-2", "WS-1"}), {}, a_day);
+    const assign_plan plan = assigned(fleet_of({"WS-1", "WS-2", "WS-1"}), {}, an_hour);
     ASSERT_EQ(plan.map.rows.size(), 2u);
     ASSERT_EQ(plan.map.weights.size(), 3u);
     EXPECT_EQ(plan.map.weights[0], plan.map.weights[2]);
@@ -79,7 +80,7 @@ TEST(Assign, AMachineThatCannotStandInAMapIsRefused)
 {
     assign_plan plan;
     std::string error;
-    EXPECT_FALSE(plan_assignment(fleet_of({"WS-1", "a,b"}), {}, a_day, 1, plan, error));
+    EXPECT_FALSE(plan_assignment(fleet_of({"WS-1", "a,b"}), {}, an_hour, 1, plan, error));
     EXPECT_NE(error.find("cannot stand in MAP"), std::string::npos) << error;
 }
 
