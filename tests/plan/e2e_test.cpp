@@ -7,11 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -227,6 +229,50 @@ TEST(PlanSummary, WindowReportsMedianAndWorstStartSecond)
               std::string::npos)
         << o.output;
     EXPECT_NE(o.output.find("worst start second:  "), std::string::npos);
+}
+
+TEST(PlanAssign, TheSummarysFiguresAreThoseOfTheMapsNames)
+{
+    // The map's names planned again as NAME arguments, the ordinary way,
+    // give the figures the summary puts under "with the map".
+    const fs::path dir = scratch_dir();
+    const std::string map = (dir / "map.csv").string();
+    fs::remove(map);
+    std::string names;
+    for (int i = 1; i <= 400; ++i)
+        names += "ws-" + std::to_string(1000 + i) + ".corp.example\n";
+    const outcome o = plan(
+        {"30", "90", "--names", "linux", "--at", "1797745000", "--window", "1200", "--assign", map}, names);
+    ASSERT_EQ(exit_status(o), 0) << o.errors;
+    std::ifstream in(map);
+    std::string line, listed;
+    std::getline(in, line);
+    EXPECT_EQ(line, "machine,name");
+    size_t rows = 0;
+    for (; std::getline(in, line); ++rows) {
+        EXPECT_EQ(line.rfind("ws-" + std::to_string(1001 + rows) + ",", 0), 0u) << line;
+        listed += line.substr(line.find(',') + 1) + "\n";
+    }
+    EXPECT_EQ(rows, 400u);
+    const outcome again = plan({"30", "90", "--at", "1797745000", "--window", "1200"}, listed);
+    ASSERT_EQ(exit_status(again), 0) << again.errors;
+    const auto after = [&](const char* label) {
+        const size_t at = o.output.find(label);
+        EXPECT_NE(at, std::string::npos) << label << " in " << o.output;
+        std::istringstream row(o.output.substr(at + std::strlen(label)));
+        unsigned before = 0, with_map = 0;
+        row >> before >> with_map;
+        return std::to_string(with_map);
+    };
+    const std::string usual = "peak load:           median " + after("  median:") + ", worst " +
+                              after("  worst:") + " machines in one second";
+    EXPECT_NE(again.output.find(usual), std::string::npos) << usual << "\n" << again.output;
+    EXPECT_NE(again.output.find("without mix 0:     median"), std::string::npos);
+    EXPECT_NE(again.output.find(", worst " + after("  worst, mix 0 aside:") + ", at"), std::string::npos)
+        << again.output;
+    EXPECT_NE(again.output.find("distinct weights:    " + after("  distinct weights:") + "\n"),
+              std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST(PlanSummary, AJobAtAFixedTimeIsPlannedAtThoseStartSecondsOnly)
