@@ -61,6 +61,18 @@ t_year=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --win
 printf '  %-28s %9s s\n' "--window 86400" "$t_day" "--window 31536000" "$t_year"
 awk "BEGIN { printf \"  year / day:             %.2fx  (target at most 3x)\n\", $t_year / $t_day }"
 
+echo "== a daily job over a year against a day of start seconds (random names, all cores)"
+t_daily=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --window 31536000 --every 86400)
+printf '  %-28s %9s s\n' "--window 31536000 --every 86400" "$t_daily"
+awk "BEGIN { printf \"  daily year / day:       %.2fx  (target at most 1x)\n\", $t_daily / $t_day }"
+
+echo "== --assign for $count alike names over a day (one core)"
+awk -v n="$count" 'BEGIN { for (i = 1; i <= n; i++) printf "WS-%05d\n", i }' >"$work/alike.txt"
+t_assign=$(seconds_of taskset -c 0 "$plan" 30 300 "$work/alike.txt" --at "$start" --assign "$work/alike-map.csv")
+t_plan=$(seconds_of taskset -c 0 "$plan" 30 300 "$work/alike.txt" --at "$start" --window 86400)
+printf '  %-28s %9s s\n' "--assign (30..300)" "$t_assign" "--window 86400 (30..300)" "$t_plan"
+awk "BEGIN { printf \"  assign / one day's plan: %.1fx  (target: within 30 s)\n\", $t_assign / $t_plan }"
+
 echo "== the --max-load table over a day (random names, all cores)"
 rows=$("$plan" "$min" "$max" "$work/random.txt" --at "$start" --max-load 10 --csv | tail -n +2 | wc -l)
 t_load=$(seconds_of "$plan" "$min" "$max" "$work/random.txt" --at "$start" --max-load 10)
