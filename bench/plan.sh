@@ -5,6 +5,8 @@
 #   - 10 million names, one start second: peak memory, and time against a
 #     plain read that weighs each line and counts the names of each weight;
 #   - a year of start seconds against a day, for 1,000 and 10,000 names;
+#   - a daily job over a year against a day, 1,000 names;
+#   - --assign for 10,000 alike names against a day's plan of them;
 #   - the --max-load table over a day against the day's plan, 10,000 names;
 #   - a day on one core, 10,000 names, against a plain loop over every
 #     (name, second) and against the floor: a loop over every (weight, mix)
@@ -26,6 +28,8 @@ floor=build/bench/bench/plan_floor
 "$floor" names 10000 2 >"$work/10k.txt"
 "$floor" names 1000000 3 >"$work/1m.txt"
 "$floor" names "${MANY:-10000000}" 4 >"$work/10m.txt"
+# Names alike, as fleets are named, for --assign.
+awk 'BEGIN { for (i = 1; i <= 10000; i++) printf "WS-%05d\n", i }' >"$work/alike.txt"
 python3 - "$work" build/bench/stagger-plan "${BASELINE:-}" "${RUNS:-5}" <<'PY'
 import os, statistics, subprocess, sys, time
 
@@ -68,6 +72,9 @@ for who, p in programs.items():
     for n in ("1k", "10k"):
         cases[(who, "day", n)] = ([p, "30", "90", names(n)] + at + ["--window", "86400"], None)
         cases[(who, "year", n)] = ([p, "30", "90", names(n)] + at + ["--window", "31536000"], None)
+    cases[(who, "daily")] = ([p, "30", "90", names("1k")] + at + ["--window", "31536000", "--every", "86400"], None)
+    cases[(who, "assign")] = (one_core + [p, "30", "300", names("alike")] + at + ["--assign", f"{work}/alike-map.csv"], None)
+    cases[(who, "alike day")] = (one_core + [p, "30", "300", names("alike")] + at + ["--window", "86400"], None)
     cases[(who, "max-load")] = ([p, "30", "90", names("10k")] + at + ["--max-load", "10"], None)
     cases[(who, "one core")] = (one_core + [p, "30", "90", names("10k")] + at + ["--window", "86400"], None)
 cases[("naive", "one core")] = (one_core + [naive, "30", "90", "1700000000", "86400"], names("10k"))
@@ -91,6 +98,10 @@ for who in programs:
         row(f"{who}: a year against a day, {n} names",
             f"{wall[(who, 'year', n)] / wall[(who, 'day', n)]:.2f}x ({wall[(who, 'year', n)]:.3f} s / {wall[(who, 'day', n)]:.3f} s)",
             "at most 1.5x" if n == "1k" else "")
+    row(f"{who}: a daily job over a year against a day, 1k names",
+        f"{wall[(who, 'daily')] / wall[(who, 'day', '1k')]:.2f}x ({wall[(who, 'daily')]:.3f} s)", "at most 1x")
+    row(f"{who}: --assign, 10,000 alike names, one core, against a day's plan of them",
+        f"{wall[(who, 'assign')] / wall[(who, 'alike day')]:.1f}x ({wall[(who, 'assign')]:.2f} s)", "within 30 s")
     row(f"{who}: --max-load 10 against one window, 10k names",
         f"{wall[(who, 'max-load')] / wall[(who, 'day', '10k')]:.1f}x ({wall[(who, 'max-load')]:.3f} s)", "at most 10x")
     t = wall[(who, "one core")]

@@ -11,6 +11,8 @@ file(GLOB_RECURSE files RELATIVE ${parent} ${CPACK_TEMPORARY_DIRECTORY}/*)
 list(SORT files)
 execute_process(COMMAND touch -d @${CPACK_STAGGER_SOURCE_DATE_EPOCH} ${files} WORKING_DIRECTORY ${parent}
                 COMMAND_ERROR_IS_FATAL ANY)
+# The other generators' packages (the .msi) are left as they are.
+list(FILTER CPACK_PACKAGE_FILES INCLUDE REGEX "\\.zip$")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE ${package})
     execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_PROGRAM} -X -D -q ${package} ${files}

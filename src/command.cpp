@@ -41,6 +41,8 @@ int run_command(int argc, const char* const* argv, const command_env& env)
 
     const bounds range = read_bounds(argv[1], argc >= 3 ? argv[2] : nullptr);
 
+    // A name that cannot be had is not an error: the draw goes on with what
+    // the system left, the empty name as a rule.
     env.machine_name(seed_name);
     if (argc >= 4)
         copy_seed_name(seed_name, argv[3]);

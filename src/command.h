@@ -25,7 +25,7 @@ bounds read_bounds(const char* first, const char* second);
 // Everything a run takes from the outside world, so that tests and tools can
 // stand in for the machine's name, the clock and the wait.
 struct command_env {
-    void (*machine_name)(char* seed_name);
+    bool (*machine_name)(char* seed_name); // false when it could not be had
     clock_reader read_clock;
     bool (*wait_milliseconds)(uint64_t milliseconds); // false, with errno set, when it could not wait
     FILE* out;

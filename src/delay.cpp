@@ -1,12 +1,12 @@
 #include "delay.h"
 
-#include <ctime>
+#include "platform.h"
 
 namespace {
 uint32_t generator_state;
 }
 
-int32_t clock_now() { return clock_reading(std::time(nullptr)); }
+int32_t clock_now() { return clock_reading(calendar_seconds()); }
 
 uint32_t name_weight(const char* seed_name)
 {

@@ -17,7 +17,8 @@ constexpr int32_t clock_reading(int64_t seconds)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds)));
 }
 
-// The real calendar clock as a reading; -1 on failure.
+// The real calendar clock as a reading, its low 32 bits on every platform;
+// -1 on failure.
 int32_t clock_now();
 
 // Sum of i * b(i) over the name's bytes, each read as a signed 8-bit value.

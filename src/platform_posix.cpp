@@ -5,16 +5,21 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <poll.h>
 #include <unistd.h>
 
-void machine_name(char* seed_name)
+// As wide as time_t: 64 bits on 64-bit Linux.
+int64_t calendar_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool machine_name(char* seed_name)
 {
     // Longer than any host name the kernel keeps, so the name is never cut
     // before its first dot.
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0)
-        return;
+        return false;
     copy_short_name(seed_name, host);
+    return true;
 }
 
 void keep_running_on_failed_writes()
@@ -59,6 +64,7 @@ bool wait_milliseconds(uint64_t milliseconds)
     // what is left.
     timespec deadline{};
     timespec left = all;
+    bool have_deadline = false;
     if (clock_gettime(CLOCK_MONOTONIC, &deadline) == 0) {
         deadline.tv_sec += all.tv_sec;
         deadline.tv_nsec += all.tv_nsec;
@@ -72,12 +78,17 @@ bool wait_milliseconds(uint64_t milliseconds)
         if (error == 0)
             return true;
         // Refused (a seccomp filter, a container, a fake-time library): a
-        // relative sleep may still be allowed.
+        // relative wait through another system call may still be allowed.
+        // Not nanosleep: glibc makes it the same clock_nanosleep call.
         left = time_left(deadline, all);
+        have_deadline = true;
     }
-    while (nanosleep(&left, &left) != 0) {
+    // A poll of no files that times out. An interrupted one is resumed for
+    // what is left (all of it, as far as anyone can tell, without a clock).
+    while (ppoll(nullptr, 0, &left, nullptr) != 0) {
         if (errno != EINTR)
             return false;
+        left = have_deadline ? time_left(deadline, all) : all;
     }
     return true;
 }

@@ -3,12 +3,22 @@
 
 #include <windows.h>
 
-void machine_name(char* seed_name)
+int64_t calendar_seconds()
 {
-    // The result is not needed: a failed call leaves the zero-filled buffer,
-    // the empty name.
+    // The system's own clock: msvcrt's time() counts on 32 bits and fails
+    // from 2038-01-19T03:14:08Z on.
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return seconds_since_1970(uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime);
+}
+
+bool machine_name(char* seed_name)
+{
+    // A name longer than 15 characters (one set in the registry) fails with
+    // ERROR_BUFFER_OVERFLOW and, under Windows and Wine alike, leaves the
+    // zero-filled buffer as it was: the empty name.
     DWORD size = seed_name_size;
-    GetComputerNameA(seed_name, &size);
+    return GetComputerNameA(seed_name, &size) != 0;
 }
 
 // A write to a closed pipe or a full disk fails without a signal here.

@@ -76,7 +76,7 @@ TEST(ReadBounds, DefaultsAndOrder)
 
 // Stand-ins for the machine, the clock and the wait, recording what the run asked of them.
 struct fake_world {
-    const char* machine = "WS-0042";
+    const char* machine = "WS-0042"; // nullptr: the name cannot be had
     int32_t now = 1700000000;
     int name_calls = 0;
     int clock_reads = 0;
@@ -103,10 +103,13 @@ std::string reached_the_file(FILE* f)
     return text;
 }
 
-void fake_machine_name(char* seed_name)
+bool fake_machine_name(char* seed_name)
 {
     ++world.name_calls;
+    if (world.machine == nullptr)
+        return false;
     std::strncpy(seed_name, world.machine, seed_name_size - 1);
+    return true;
 }
 int32_t fake_clock()
 {
@@ -234,6 +237,16 @@ TEST(RunCommand, EmptyNameArgumentIsTheEmptyName)
     // The empty name weighs 0: seed 0, draw 38, the lower bound for spans up to 862.
     EXPECT_EQ(run({"stagger", "862", "1", ""}).output, "sleep.. 1 sec.\n");
     EXPECT_EQ(run({"stagger", "863", "1", ""}).output, "sleep.. 2 sec.\n");
+}
+
+TEST(RunCommand, MachineNameThatCannotBeHadIsTheEmptyName)
+{
+    // No message and no other status: the run draws with the empty name.
+    const run_result r = run({"stagger", "1000", "100000"}, nullptr);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "sleep.. 1114 sec.\n"); // 1000 + 38 * 99001 / 32767
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(world.name_calls, 1);
 }
 
 TEST(RunCommand, LargeDelaysAreAnnouncedAndWaitedInFull)

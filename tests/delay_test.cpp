@@ -1,4 +1,5 @@
 #include "delay.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,31 @@ TEST(DrawDelay, NamesThatWeighZeroDrawTheLowerBoundAtAnyTime)
             EXPECT_EQ(draw_delay(name, 40, 901, listed_clock), 40u);
             EXPECT_EQ(draw_delay(name, 40, 902, listed_clock), 41u);
         }
+}
+
+TEST(Clock, WindowsSystemTimeReadsAsTheLinuxClockDoes)
+{
+    // Ticks of 100 ns since 1601 (what GetSystemTimeAsFileTime gives), the
+    // seconds since 1970, and the reading: the low 32 bits, as on Linux.
+    const struct {
+        uint64_t ticks;
+        int64_t seconds;
+        int32_t reading;
+    } cases[] = {
+        {116444736000000000u, 0, 0},                      // 1970-01-01T00:00:00Z
+        {133444736009999999u, 1700000000, 1700000000},    // a tick before the next second
+        {137919572470000000u, 2147483647, 2147483647},    // 2038-01-19T03:14:07Z
+        {137919572480000000u, 2147483648, INT32_MIN},     // 03:14:08, where 32 bits end
+        {137919572490000000u, 2147483649, INT32_MIN + 1}, // and a second later
+        {159394408950000000u, 4294967295, -1},            // 2106-02-07T06:28:15Z
+        {159394408960000000u, 4294967296, 0},             // 06:28:16: the reading wraps to 0
+        {159395272960000000u, 4295053696, 86400},         // a day later
+        {116444735995000000u, -1, -1},                    // half a second before 1970
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(seconds_since_1970(c.ticks), c.seconds) << c.ticks;
+        EXPECT_EQ(clock_reading(seconds_since_1970(c.ticks)), c.reading) << c.ticks;
+    }
 }
 
 } // namespace

@@ -177,31 +177,38 @@ TEST(Wait, RefusedWaitFallsBackToARelativeSleepOrFails)
             FAIL() << "strace cannot trace here: " << probe.errors;
         GTEST_SKIP() << "strace cannot trace here: " << probe.errors;
     }
-    // glibc's nanosleep makes a clock_nanosleep system call too: the first
-    // call is the wait for the deadline, the second the relative fallback.
+    // The wait for the deadline is a clock_nanosleep system call; the relative
+    // fallback must be another, as glibc's nanosleep is clock_nanosleep too.
     const struct {
-        const char* injection;
+        std::vector<std::string> injections;
         int status;
         const char* errors;
     } cases[] = {
-        {"clock_nanosleep:error=EINTR:when=1..3", 0, ""}, // resumed, not given up
-        {"clock_nanosleep:error=EPERM:when=1", 0, ""},
-        {"clock_nanosleep:error=EINVAL:when=1", 0, ""},
-        {"clock_nanosleep:error=ENOSYS:when=1", 0, ""},
-        {"clock_nanosleep:error=EPERM", 1, "stagger: cannot wait: Operation not permitted\n"},
-        {"clock_nanosleep:error=ENOSYS", 1, "stagger: cannot wait: Function not implemented\n"},
+        {{"clock_nanosleep:error=EINTR:when=1..3"}, 0, ""}, // resumed, not given up
+        {{"clock_nanosleep:error=EPERM:when=1"}, 0, ""},
+        {{"clock_nanosleep:error=EINVAL:when=1"}, 0, ""},
+        // A filter that refuses clock_nanosleep whenever it is called.
+        {{"clock_nanosleep:error=EPERM"}, 0, ""},
+        {{"clock_nanosleep:error=ENOSYS"}, 0, ""},
+        // The fallback interrupted, and resumed for what is left.
+        {{"clock_nanosleep:error=ENOSYS", "ppoll:error=EINTR:when=1..2"}, 0, ""},
+        {{"clock_nanosleep,ppoll:error=EPERM"}, 1, "stagger: cannot wait: Operation not permitted\n"},
+        {{"clock_nanosleep,ppoll:error=ENOSYS"}, 1, "stagger: cannot wait: Function not implemented\n"},
     };
     for (const auto& c : cases) {
-        const outcome o =
-            process::run(strace.c_str(), {"strace", "-f", "-qq", "-o", "/dev/null",
-                                          std::string("--inject=") + c.injection, command_path(), "1", "1"});
-        EXPECT_EQ(exit_status(o), c.status) << c.injection;
-        EXPECT_EQ(o.errors, c.errors) << c.injection;
-        EXPECT_EQ(o.output, "sleep.. 1 sec.\n") << c.injection;
+        std::vector<std::string> args = {"strace", "-f", "-qq", "-o", "/dev/null"};
+        for (const std::string& injection : c.injections)
+            args.push_back("--inject=" + injection);
+        args.insert(args.end(), {command_path(), "1", "1"});
+        const std::string what = c.injections.back();
+        const outcome o = process::run(strace.c_str(), args);
+        EXPECT_EQ(exit_status(o), c.status) << what;
+        EXPECT_EQ(o.errors, c.errors) << what;
+        EXPECT_EQ(o.output, "sleep.. 1 sec.\n") << what;
         if (c.status == 0)
-            EXPECT_GE(o.elapsed, 1.0) << c.injection;
+            EXPECT_GE(o.elapsed, 1.0) << what;
         else
-            EXPECT_LT(o.elapsed, 1.0) << c.injection << ": a failed wait is reported at once";
+            EXPECT_LT(o.elapsed, 1.0) << what << ": a failed wait is reported at once";
     }
     process::child_environment.clear();
 }

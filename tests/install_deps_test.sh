@@ -48,9 +48,10 @@ echo "$STUB_UID"
 EOF
 chmod +x "$bin"/*
 
-everything="clang clang-format clang-tidy cmake cppcheck dpkg-dev g++ g++-mingw-w64-i686 googletest groff-base"
-everything+=" libclang-rt-14-dev libcli11-dev libgtest-dev lintian man-db mandoc ninja-build strace util-linux"
-everything+=" wine wine32:i386 zip"
+everything="acl attr bash-completion bsdutils clang clang-format clang-tidy cmake cppcheck dpkg-dev faketime g++ g++-mingw-w64-i686"
+everything+=" googletest groff-base libclang-rt-14-dev libcli11-dev libgtest-dev lintian man-db mandoc ninja-build rpm strace util-linux"
+everything+=" msitools python3-yaml systemd wine wine32:i386 wixl zip"
+everything+=" chromium fonts-dejavu-core librsvg2-bin python3"
 without() { # package...: everything but those
     local list=" $everything "
     for p in "$@"; do list=${list/ $p / }; done

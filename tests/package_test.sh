@@ -2,7 +2,9 @@
 # Builds a package from a build tree, unpacks it into a scratch root and runs
 # what it installed:
 #   package_test.sh deb BUILD-DIR VERSION     (LINTIAN: lintian, if installed)
+#   package_test.sh rpm BUILD-DIR VERSION     (installed with rpm into the root)
 #   package_test.sh zip BUILD-DIR VERSION     (WINE and WINEPREFIX set)
+#   package_test.sh msi BUILD-DIR VERSION     (WINE and WINEPREFIX set)
 set -u
 kind=${1:?} build=${2:?} version=${3:?}
 licence=$(dirname "$0")/../LICENSE
@@ -26,7 +28,7 @@ deb)
     check "package dependencies" "libc6 libgcc-s1 libstdc++6" \
         "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | xargs)"
     dpkg -x "$deb" "$scratch/root"
-    check "installed files" "usr/bin/stagger usr/bin/stagger-plan usr/share/doc/stagger/changelog.gz usr/share/doc/stagger/copyright usr/share/man/man1/stagger-plan.1.gz usr/share/man/man1/stagger.1.gz" \
+    check "installed files" "usr/bin/stagger usr/bin/stagger-plan usr/share/bash-completion/completions/stagger-plan usr/share/doc/stagger/changelog.gz usr/share/doc/stagger/copyright usr/share/man/man1/stagger-plan.1.gz usr/share/man/man1/stagger.1.gz" \
         "$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | sort | xargs)"
     doc=$scratch/root/usr/share/doc/stagger
     check "copyright file in the machine-readable format" \
@@ -40,11 +42,15 @@ License: Expat" "$(grep -E '^(Copyright|License):' "$doc/copyright")"
     check "changelog is signed by the package's maintainer" "$(dpkg-deb -f "$deb" Maintainer)" \
         "$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)"
     if [ -n "${LINTIAN:-}" ]; then
-        # Any error or warning fails; lintian's own notes (I:) do not.
-        "$LINTIAN" --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1
+        # Any error or warning fails; lintian's own notes (I:) and pedantic
+        # remarks (P:) do not, but for those that say the programs are not
+        # hardened or carry the compiler's note.
+        "$LINTIAN" --pedantic -I --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1
         status=$?
         cat "$scratch/lintian"
         check "lintian reports no error and no warning" "" "$(grep -E '^[EW]: ' "$scratch/lintian")"
+        check "lintian finds the programs hardened, without a .comment section" "" \
+            "$(grep -E ' (hardening-[a-z-]+|binary-has-unneeded-section) ' "$scratch/lintian")"
         check "lintian exits 0" 0 "$status"
     else
         echo "lintian is not installed: the package is not linted"
@@ -54,6 +60,63 @@ License: Expat" "$(grep -E '^(Copyright|License):' "$doc/copyright")"
         "$("$scratch/root/usr/bin/stagger-plan" --version)"
     check "installed manual page renders" 1 \
         "$(MANWIDTH=80 man -l "$scratch/root/usr/share/man/man1/stagger.1.gz" 2>/dev/null | grep -c "^stagger $version")"
+    if [ -f /usr/share/bash-completion/bash_completion ]; then
+        # bash-completion finds the completion where the package put it, the
+        # first time stagger-plan is completed.
+        check "bash-completion loads the installed completion and completes --names" "argument linux windows" \
+            "$(BASH_COMPLETION_USER_DIR=$scratch/root/usr/share/bash-completion bash --norc --noprofile -c '
+                . /usr/share/bash-completion/bash_completion
+                __load_completion stagger-plan || exit
+                COMP_WORDS=(stagger-plan 30 90 --names "") COMP_CWORD=4
+                _stagger_plan && echo "${COMPREPLY[*]}"')"
+    else
+        echo "bash-completion is not installed: its loading of the completion is not tried"
+    fi
+    ;;
+rpm)
+    cpack -G RPM --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+        { cat "$scratch/cpack.log"; exit 1; }
+    rpm=$(ls "$scratch"/out/*.rpm)
+    arch=$(uname -m)
+    rpm -qip "$rpm"
+    check "package file name" "stagger-$version-1.$arch.rpm" "$(basename "$rpm")"
+    query() { rpm -qp --qf "$1" "$rpm"; }
+    check "package name, version, release and architecture" "stagger $version 1 $arch" \
+        "$(query '%{NAME} %{VERSION} %{RELEASE} %{ARCH}')"
+    check "package licence" MIT "$(query '%{LICENSE}')"
+    check "package summary" "Wait a pseudo-random delay drawn from the machine name and the clock" "$(query '%{SUMMARY}')"
+    check "package description: the programs, no address" "stagger picks 0" \
+        "$(query '%{DESCRIPTION}' | head -n 1 | cut -d ' ' -f 1-2) $(query '%{DESCRIPTION}' | grep -c -E '://|www\.|@')"
+    check "package is not relocatable" "(none)" "$(query '%{PREFIXES}')"
+    check "package changelog is for this version" "$version-1" "$(query '%{CHANGELOGNAME}' | sed 's/.* - //')"
+    # The folders of the system's own packages are not this one's.
+    check "package files" "/usr/bin/stagger /usr/bin/stagger-plan /usr/share/bash-completion/completions/stagger-plan /usr/share/doc/stagger /usr/share/doc/stagger/changelog.gz /usr/share/doc/stagger/copyright /usr/share/man/man1/stagger-plan.1.gz /usr/share/man/man1/stagger.1.gz" \
+        "$(rpm -qlp "$rpm" | sort | xargs)"
+    check "the copyright file is the licence, the manual pages and changelog documentation" \
+        "d:changelog.gz dl:copyright d:stagger-plan.1.gz d:stagger.1.gz" \
+        "$(rpm -qp --qf '[%{FILEFLAGS:fflags}:%{FILENAMES}\n]' "$rpm" | grep -E '^[a-z]+:' | sed 's|:.*/|:|' | sort -t: -k2 | xargs)"
+    # What the programs link against, with the newest C library symbol
+    # version they take: the oldest C library they run on (README).
+    requires=$(rpm -qp --requires "$rpm")
+    check "package requires the libraries the programs link against" "libc.so.6 libgcc_s.so.1 libstdc++.so.6" \
+        "$(grep -o '^lib[^(]*' <<<"$requires" | sort -u | xargs)"
+    check "the newest C library symbols it requires are GLIBC_2.34" 2.34 \
+        "$(grep -o 'GLIBC_[0-9.]*' <<<"$requires" | sed 's/GLIBC_//' | sort -V | tail -n 1)"
+    check "the newest C++ library symbols it requires are GLIBCXX_3.4.29 (GCC 11)" 3.4.29 \
+        "$(grep -o 'GLIBCXX_[0-9.]*' <<<"$requires" | sed 's/GLIBCXX_//' | sort -V | tail -n 1)"
+    # Installed, checked and removed by rpm in a root of its own; the
+    # libraries are this machine's, so their dependencies are not asked for.
+    root=$scratch/root
+    as_rpm() { HOME=$scratch rpm --root "$root" --dbpath /var/lib/rpm "$@" 2> >(grep -v -e Alien -e 'what you are doing' >&2); }
+    as_rpm --initdb
+    as_rpm -i --nodeps "$rpm"
+    check "rpm installs the package" 0 $?
+    check "rpm verifies the installed files" "" "$(as_rpm -V --nodeps stagger)"
+    check "installed stagger runs" "sleep.. 0 sec." "$("$root/usr/bin/stagger" 0 0)"
+    check "installed stagger-plan has the package's version" "stagger-plan $version" "$("$root/usr/bin/stagger-plan" --version)"
+    as_rpm -e --nodeps stagger
+    check "rpm removes the package" 0 $?
+    check "and leaves none of its files" "" "$(cd "$root" && find usr -type f)"
     ;;
 zip)
     cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -73,6 +136,76 @@ zip)
     check "unpacked stagger.exe runs" "sleep.. 0 sec."$'\r' "$("${WINE:-wine}" "$top/stagger.exe" 0 0)"
     check "unpacked stagger-plan.exe has the package's version" "stagger-plan $version"$'\r' \
         "$("${WINE:-wine}" "$top/stagger-plan.exe" --version)"
+    ;;
+msi)
+    # Built twice: as this version, and as the next one, to see it upgrade.
+    IFS=. read -r major minor patch <<<"$version"
+    next=$major.$minor.$((patch + 1))
+    for v in "$version" "$next"; do
+        cpack -G External --config "$build/CPackConfig.cmake" -B "$scratch/out-$v" -D CPACK_PACKAGE_VERSION="$v" \
+            -D CPACK_PACKAGE_FILE_NAME="stagger-$v-win32" >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; exit 1; }
+    done
+    msi=$scratch/out-$version/stagger-$version-win32.msi newer=$scratch/out-$next/stagger-$next-win32.msi
+    check "msi file name" "stagger-$version-win32.msi" "$(basename "$(ls "$scratch/out-$version"/*.msi)")"
+    property() { # msi, name
+        msiinfo export "$1" Property | tr -d '\r' | sed -n "s/^$2\t//p"
+    }
+    check "msi product and version" "stagger $version" "$(property "$msi" ProductName) $(property "$msi" ProductVersion)"
+    check "msi upgrade code, the same for every version" "{A517503C-6E88-418F-BDD7-9903A2102EEE} {A517503C-6E88-418F-BDD7-9903A2102EEE}" \
+        "$(property "$msi" UpgradeCode) $(property "$newer" UpgradeCode)"
+    product=$(property "$msi" ProductCode) newer_product=$(property "$newer" ProductCode)
+    check "each version is its own product" 1 "$([ -n "$product" ] && [ "$product" != "$newer_product" ] && echo 1)"
+    check "msi installs for all users" 1 "$(property "$msi" ALLUSERS)"
+    check "msi summary names the version" "Subject: stagger $version" "$(msiinfo suminfo "$msi" | grep '^Subject:')"
+
+    wine=${WINE:-wine}
+    folder=$WINEPREFIX/drive_c/Program\ Files/stagger
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+    registered() { # product code: 1 while Windows lists it as installed
+        "$wine" reg query "$uninstall_key\\$1" >/dev/null 2>&1 && echo 1 || echo 0
+    }
+    msiexec() { # arguments: runs msiexec quietly, and sets status
+        "$wine" msiexec "$@" /qn >/dev/null 2>"$scratch/msiexec.err"
+        status=$?
+    }
+    # A run cut short before may have left either version installed.
+    msiexec /x "$product"
+    msiexec /x "$newer_product"
+    files() { (cd "$folder" 2>/dev/null && find . -type f | sed 's|^\./||' | sort | xargs); }
+
+    msiexec /i "$(winepath -w "$msi" 2>/dev/null)"
+    check "msiexec /i installs the package" 0 "$status"
+    check "installed files in Program Files\\stagger" "LICENSE.txt README.txt stagger-plan.exe stagger.exe" "$(files)"
+    staged=$scratch/out-$version/_CPack_Packages/win32/External/stagger-$version-win32
+    for file in stagger.exe stagger-plan.exe README.txt LICENSE.txt; do
+        cmp -s "$staged/$file" "$folder/$file"
+        check "installed $file is the packed one" 0 $?
+    done
+    check "the product is registered" 1 "$(registered "$product")"
+    check "installed stagger.exe runs" "sleep.. 0 sec."$'\r' "$("$wine" "$folder/stagger.exe" 0 0)"
+    # The logon script of the recipes, as cmd runs it, with bounds whose
+    # delay is 0 and a stand-in for its job.
+    sed -e 's/" 0 240$/" 0 0/' -e 's/^net use .*/echo the drive is mapped/' -e 's/$/\r/' \
+        "$(dirname "$0")/../contrib/windows/logon.cmd" >"$scratch/logon.cmd"
+    if [ "$(grep -c '" 0 0'$'\r''$' "$scratch/logon.cmd")" = 1 ]; then
+        check "the recipes' logon script finds stagger.exe where the package put it" "sleep.. 0 sec.
+the drive is mapped" "$("$wine" cmd /c "$(winepath -w "$scratch/logon.cmd" 2>/dev/null)" 2>&1 | tr -d '\r')"
+    else
+        check "the recipes' logon script waits 0 to 240 s, so that its wait can be made 0 here" 1 0
+    fi
+
+    msiexec /i "$(winepath -w "$newer" 2>/dev/null)"
+    check "the next version installs over it" 0 "$status"
+    check "and replaces it" "0 1" "$(registered "$product") $(registered "$newer_product")"
+    check "the files are still there" "LICENSE.txt README.txt stagger-plan.exe stagger.exe" "$(files)"
+    msiexec /i "$(winepath -w "$msi" 2>/dev/null)"
+    check "the older version refuses to replace the newer one (1603)" "$((1603 & 255)) 1" \
+        "$status $(registered "$newer_product")"
+
+    msiexec /x "$(winepath -w "$newer" 2>/dev/null)"
+    check "msiexec /x removes the package" 0 "$status"
+    check "and its files and folder" "absent" "$([ -e "$folder" ] && echo present || echo absent)"
+    check "and it is no longer registered" 0 "$(registered "$newer_product")"
     ;;
 *)
     echo "unknown package kind $kind" >&2

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Builds the release artefacts twice, from two copies of the sources in
 # different folders and at different times, and checks that they are the
-# same bytes: the .deb, and with "windows" the .zip and both .exe files.
-#   reproducible_build.sh SOURCE-DIR [windows]
+# same bytes: the .deb, with "rpm" the .rpm, with "windows" the .zip and both
+# .exe files, and with "msi" the .msi too.
+#   reproducible_build.sh SOURCE-DIR [rpm] [windows [msi]]
 set -u
-source=${1:?} windows=${2:-}
+source=${1:?}
+shift
+rpm="" windows="" msi=""
+for kind; do
+    case $kind in
+    rpm) rpm=RPM ;;
+    windows) windows=windows ;;
+    msi) msi=External ;;
+    *) echo "unknown artefact kind $kind" >&2; exit 2 ;;
+    esac
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=check.sh
@@ -25,8 +36,8 @@ build() { # copy, out
     {
         cmake -S "$src" -B "$src/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
             cmake --build "$src/build/release" &&
-            cpack -G DEB --config "$src/build/release/CPackConfig.cmake" -B "$src/build/release/packages" &&
-            cp "$src"/build/release/packages/*.deb "$out/"
+            cpack -G "DEB${rpm:+;$rpm}" --config "$src/build/release/CPackConfig.cmake" -B "$src/build/release/packages" &&
+            cp "$src"/build/release/packages/*.deb ${rpm:+"$src"/build/release/packages/*.rpm} "$out/"
     } >"$log.native" 2>&1 &
     local native=$!
     local win=0
@@ -35,8 +46,8 @@ build() { # copy, out
             cmake -S "$src" -B "$src/build/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
                 -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-i686.cmake" &&
                 cmake --build "$src/build/win32" &&
-                cpack -G ZIP --config "$src/build/win32/CPackConfig.cmake" -B "$src/build/win32/packages" &&
-                cp "$src"/build/win32/packages/*.zip "$src"/build/win32/*.exe "$out/"
+                cpack -G "ZIP${msi:+;$msi}" --config "$src/build/win32/CPackConfig.cmake" -B "$src/build/win32/packages" &&
+                cp "$src"/build/win32/packages/*.zip ${msi:+"$src"/build/win32/packages/*.msi} "$src"/build/win32/*.exe "$out/"
         } >"$log.win32" 2>&1 || win=1
     fi
     wait "$native" || { cat "$log.native"; return 1; }
@@ -53,7 +64,10 @@ build "$scratch/elsewhere/two/stagger-copy" "$scratch/out2" || exit 1
 
 artefacts=$(cd "$scratch/out1" && ls)
 check "both builds made the same artefacts" "$artefacts" "$(cd "$scratch/out2" && ls)"
-[ -n "$windows" ] && want=4 || want=1
+want=1
+[ -z "$rpm" ] || want=$((want + 1))
+[ -z "$windows" ] || want=$((want + 3))
+[ -z "$msi" ] || want=$((want + 1))
 check "artefacts built" "$want" "$(wc -w <<<"$artefacts")"
 for file in $artefacts; do
     one=$(sha256sum <"$scratch/out1/$file" | cut -d' ' -f1)

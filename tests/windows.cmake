@@ -49,7 +49,8 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${w
 
 # The unit tests, run through Wine as the cross-compiling emulator.
 add_test(NAME unit_tests COMMAND unit_tests)
-set(e2e_cases usage announce wait name_cut machine_name same_draw imports options_as_bounds resources logon_script)
+set(e2e_cases usage announce wait name_cut machine_name same_draw clock_2038 imports options_as_bounds resources
+    logon_script)
 set(wine_tests unit_tests)
 if(STAGGER_PLAN)
     add_executable(plan_tests ${plan_test_sources})
@@ -57,8 +58,13 @@ if(STAGGER_PLAN)
     target_link_libraries(plan_tests PRIVATE stagger_plan_core stagger_options GTest::gtest_main)
     add_test(NAME plan_tests COMMAND plan_tests)
     add_test(NAME save_file_tests COMMAND save_file_tests)
+    # A program that holds a file open, as an editor may.
+    add_executable(hold_file hold_file.cpp)
+    target_link_libraries(hold_file PRIVATE stagger_options)
+    set(hold_file_exe $<TARGET_FILE:hold_file>)
     list(APPEND wine_tests plan_tests save_file_tests)
-    list(APPEND e2e_cases plan plan_svg names_windows)
+    list(APPEND e2e_cases plan plan_console plan_svg long_computer_name names_windows code_page computer_name
+         windows_exports console file_names map_lookup)
 endif()
 foreach(case IN LISTS e2e_cases)
     add_test(NAME e2e_${case} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${case})
@@ -69,9 +75,21 @@ if(STAGGER_PLAN)
                                       ${PROJECT_VERSION})
     list(APPEND e2e_cases zip_package)
     set(plan_exe $<TARGET_FILE:stagger-plan>)
+    # The .msi, installed, upgraded and removed by Wine's msiexec.
+    find_program(MSIINFO_PROGRAM msiinfo)
+    if(CPACK_STAGGER_WIXL AND CPACK_STAGGER_MSIBUILD AND CPACK_STAGGER_FAKETIME AND MSIINFO_PROGRAM)
+        add_test(NAME msi_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh msi ${CMAKE_BINARY_DIR}
+                                          ${PROJECT_VERSION})
+        list(APPEND e2e_cases msi_package)
+    elseif("$ENV{CI}" STREQUAL "true")
+        message(FATAL_ERROR "The .msi must be tested here, but wixl, msitools or faketime is missing")
+    else()
+        message(WARNING "The .msi is not tested: wixl, msitools or faketime is missing "
+                        "(scripts/install-deps test installs them)")
+    endif()
 endif()
 
 set_tests_properties(e2e_wait PROPERTIES RUN_SERIAL TRUE)
 set_tests_properties(${wine_tests} ${e2e_cases} PROPERTIES
     FIXTURES_REQUIRED wine
-    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;STAGGER_PLAN_NATIVE=${CMAKE_BINARY_DIR}/native/stagger-plan;STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")
+    ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};HOLD_FILE_EXE=${hold_file_exe};STAGGER_NATIVE=${CMAKE_BINARY_DIR}/native/stagger;STAGGER_PLAN_NATIVE=${CMAKE_BINARY_DIR}/native/stagger-plan;STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")

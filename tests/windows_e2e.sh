@@ -124,6 +124,21 @@ check_draws() { # description, announcement, announcement, name
     fi
 }
 
+# Runs what follows as a machine named $host: a UTS namespace of its own
+# with that host name, and a copy of the prefix whose Wine server starts
+# there and so takes the name. Where no namespace can be made, the case ends
+# (and fails in CI).
+own_machine() { # host
+    host=$1
+    if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
+    "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+}
+in_namespace() { # command...: runs it as the machine named $host
+    "${own_uts[@]}" sh -c 'hostname "$1" && shift && exec "$@"' sh "$host" env WINEPREFIX="$scratch/prefix" "$@"
+}
+
 case ${1:?} in
 usage)
     wine_run "$scratch/out" "$scratch/err" "$exe"
@@ -193,6 +208,46 @@ same_draw)
     done
     check_draws "Windows and Linux draw the same delay in the same second" "$a" "$b" WS-0042
     ;;
+clock_2038)
+    # Past 2038, on a wall clock moved to start at 2038-01-19T03:14:08Z, the
+    # first second a signed 32-bit clock cannot count: stagger.exe draws what
+    # the Linux command and the planner draw, and stagger-plan.exe starts its
+    # plan at that second by default. A small library preloaded into Wine and
+    # the native programs alike moves their clock.
+    if [ ! -x "$native" ] || [ ! -x "$native_plan" ]; then
+        echo "no native build at $native and $native_plan"
+        exit 1
+    fi
+    shift=$((2147483648 - $(date +%s)))
+    for lib in x86_64-linux-gnu:-m64 i386-linux-gnu:-m32; do
+        mkdir -p "$scratch/clock/lib/${lib%%:*}"
+        "${CC:-cc}" "${lib#*:}" -O2 -shared -fPIC -nostdlib -fno-stack-protector -DSHIFT="$shift" \
+            "$(dirname "$0")/shifted_clock.c" -o "$scratch/clock/lib/${lib%%:*}/shifted_clock.so" ||
+            { echo "cannot build the moved clock here"; [ "${CI:-}" != true ]; exit; }
+    done
+    # ld.so reads $LIB as each program's own library folder.
+    in_2038() { LD_PRELOAD="$scratch/clock/\$LIB/shifted_clock.so" "$@"; }
+    t0=$(in_2038 date +%s)
+    check "the moved clock reads 2038-01-19T03:14:08Z or later: $(in_2038 date -u +%FT%TZ)" 1 \
+        "$((t0 >= 2147483648 && t0 < 2147483648 + 60))"
+    in_2038 "$wine" "$exe" 1000 100000 WS-0042 >"$scratch/win" 2>"$scratch/win.err" &
+    # shellcheck disable=SC2034 # read by announcement
+    pid_win=$!
+    a=$(announcement win)
+    wine_checked
+    b=$(in_2038 timeout 1 "$native" 1000 100000 WS-0042)
+    span="$t0 $(in_2038 date +%s)"
+    check_draws "past 2038, Windows and Linux draw the same delay" "$a" "$b" WS-0042
+    t0=$(in_2038 date +%s)
+    in_2038 "$wine" "$STAGGER_PLAN_EXE" 0 9 --this-machine --csv >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    wine_errors "$scratch/err"
+    start=$(sed -n '2s/,.*//p' "$scratch/out")
+    seconds=""
+    for ((s = t0; s <= $(in_2038 date +%s); s++)); do seconds+=" $(date -u -d "@$s" +%FT%TZ)"; done
+    check "stagger-plan.exe plans from now, past 2038 too: $start is one of$seconds" "0 1" \
+        "$status $([[ -n $start && "$seconds " == *" $start "* ]] && echo 1)"
+    ;;
 imports)
     for program in "$exe" ${STAGGER_PLAN_EXE:+"$STAGGER_PLAN_EXE"}; do
         headers=$("$objdump" -p "$program")
@@ -200,6 +255,9 @@ imports)
         check "$(basename "$program") is a console program" 1 "$(grep -c 'Subsystem.*(Windows CUI)' <<<"$headers")"
         check "$(basename "$program") imports only system DLLs" "KERNEL32.dll msvcrt.dll" \
             "$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort | xargs)"
+        # msvcrt's time() is _time32, which fails from 2038 on Windows.
+        check "$(basename "$program") reads no 32-bit clock" "" \
+            "$(grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+(time|_time32)$' <<<"$headers" | xargs)"
     done
     ;;
 resources)
@@ -266,6 +324,20 @@ plan)
     check "stagger-plan.exe plans the worked example, CRLF lines" "$want" "$(od -An -c <"$scratch/out")"
     wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/names.txt"
     check "stagger-plan.exe reads standard input" "$want" "$(od -An -c <"$scratch/out")"
+    # Options begin with a dash: /? is the help, and a name that begins with
+    # a slash is a file (here a Unix path, which Wine finds on its drive Z:).
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" /?
+    check "stagger-plan.exe /? prints the help" "0 1" "$status $(grep -c '^Usage: ' "$scratch/out")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 "$scratch/names.txt"
+    check "a names file written /dir/names.txt is read: $(tr -d '\r' <"$scratch/err")" "$want" \
+        "$(od -An -c <"$scratch/out")"
+    # A reader that stops early, as more does at q: the plan is cut short
+    # and says so in the words of the Linux build.
+    "$wine" "$STAGGER_PLAN_EXE" 0 9 --this-machine --at 0 --window 1000000 2>"$scratch/err" | head -c 1 >/dev/null
+    status=${PIPESTATUS[0]}
+    wine_errors "$scratch/err"
+    check "a pipe closed by its reader is a broken pipe" \
+        "2 stagger-plan: cannot write standard output: Broken pipe" "$status $(tr -d '\r' <"$scratch/err")"
     wine_run /dev/null "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --window 0 </dev/null
     check "stagger-plan.exe rejects a bad window with status 2" 2 $status
     mkdir "$scratch/folder"
@@ -280,6 +352,29 @@ plan)
     "$wine" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --column name <"$scratch/export.csv" >"$scratch/out"
     check "stagger-plan.exe reads a UTF-16 CSV export on standard input, whole" "$want" "$(od -An -c <"$scratch/out")"
     ;;
+plan_console)
+    # Only a console is a terminal: NUL is a character device, and from it
+    # the list is empty, as from /dev/null, which Wine also shows as one.
+    cd "$scratch" || exit 1
+    cp "$STAGGER_PLAN_EXE" .
+    plan_exe=$(basename "$STAGGER_PLAN_EXE")
+    wine_run "$scratch/out" "$scratch/err" cmd /c "$plan_exe 30 90 < NUL"
+    check "stagger-plan.exe < NUL reads an empty list" "2 stagger-plan: no names to plan" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    wine_run "$scratch/out" "$scratch/err" "$plan_exe" 30 90 </dev/null
+    check "stagger-plan.exe < /dev/null reads an empty list" "2 stagger-plan: no names to plan" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    # On a terminal Wine gives the program a console, which it draws with
+    # escape sequences, a space as a cursor move: they are left out.
+    command -v script >/dev/null || { echo "script (package bsdutils) is missing"; exit 1; }
+    script -qec "$(printf '%q ' "$wine" "$plan_exe" 30 90)" /dev/null </dev/null >"$scratch/console" 2>&1
+    status=$?
+    wine_errors "$scratch/console"
+    said=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/console" | tr -d ' \r\n')
+    check "on a console it says standard input is a terminal: $said" \
+        "2 stagger-plan:noNAMES-FILEgiven,andstandardinputisaterminal:giveafileorpipethenamesin" \
+        "$status $said"
+    ;;
 plan_svg)
     # The chart file: never the list of names, never a read-only file, devices
     # written in place, a whole file or none, whatever runs at once.
@@ -290,7 +385,7 @@ plan_svg)
     cp names.txt names.before
     "$wine" "$plan_exe" 30 90 names.txt --svg names.txt >out 2>err
     check "--svg naming the names file fails with status 2" 2 $?
-    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; give the chart another name" "$(tr -d '\r' <err)"
+    check "and says why" "stagger-plan: cannot write names.txt: it is the names file; choose another file" "$(tr -d '\r' <err)"
     cmp -s names.txt names.before
     check "and leaves the list as it was" 0 $?
     "$wine" cmd /c "$plan_exe 30 90 --svg names.txt < names.txt" >out 2>err
@@ -301,7 +396,7 @@ plan_svg)
     "$wine" cmd /c attrib +r read-only.svg
     "$wine" "$plan_exe" 30 90 names.txt --svg read-only.svg >out 2>err
     check "a read-only chart file is refused with status 2" 2 $?
-    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; clear its read-only attribute or give the chart another name" "$(tr -d '\r' <err)"
+    check "and the message says so" "stagger-plan: cannot write read-only.svg: it is read-only; make it writable or choose another file" "$(tr -d '\r' <err)"
     check "and it is left as it was" old "$(cat read-only.svg)"
     [[ $("$wine" cmd /c attrib read-only.svg) =~ ^A\ +R ]]
     check "and still read-only" 0 $?
@@ -316,6 +411,48 @@ plan_svg)
     status=$?
     check "--svg naming the file standard output writes: the chart, then the summary" "0 1 1" \
         "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
+    # Started from a Unix shell, Wine cannot say which file a standard handle
+    # is, but knows its file number.
+    "$wine" "$plan_exe" 30 90 names.txt --svg report.txt >report.txt 2>err
+    status=$?
+    check "--svg naming the file a Unix shell sends standard output to: the chart, then the summary" "0 1 1" \
+        "$status $(grep -c '</svg>' report.txt) $(grep -c '^names planned: *2' report.txt)"
+    "$wine" "$plan_exe" 30 90 --svg names.txt <names.txt >out 2>err
+    check "--svg naming the list a Unix shell sends to standard input fails with status 2" 2 $?
+    check "and says why" "stagger-plan: cannot write names.txt: it is standard input, the list of names; choose another file" "$(tr -d '\r' <err)"
+    cmp -s names.txt names.before
+    check "and leaves the list as it was" 0 $?
+    # A hidden chart stays hidden.
+    echo old >hidden.svg
+    "$wine" cmd /c attrib +h hidden.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg hidden.svg >out 2>err
+    check "a hidden chart is written" "0 1" "$? $(grep -c '</svg>' hidden.svg)"
+    [[ $("$wine" cmd /c attrib hidden.svg) =~ ^A\ +H ]]
+    check "and still hidden" 0 $?
+    # A link is followed and stays. Wine cannot make a Windows symbolic link
+    # (mklink does nothing): a Unix one stands for it.
+    echo old >target.svg
+    ln -s target.svg link.svg
+    "$wine" "$plan_exe" 30 90 names.txt --svg link.svg >out 2>err
+    check "a chart through a symbolic link is written" "0 1" "$? $(grep -c '</svg>' target.svg)"
+    [ -L link.svg ]
+    check "and the link stays" 0 $?
+    rm -f link.svg target.svg
+    # A chart another program holds open, sharing it with nobody.
+    echo old >held.svg
+    mkfifo hold.in
+    "$wine" "$HOLD_FILE_EXE" held.svg <hold.in >hold.out 2>hold.err &
+    holder=$!
+    exec 9>hold.in
+    for _ in $(seq 100); do grep -q held hold.out 2>/dev/null && break; sleep 0.1; done
+    check "the holder holds the chart" held "$(tr -d '\r' <hold.out)"
+    "$wine" "$plan_exe" 30 90 names.txt --svg held.svg >out 2>err
+    check "a chart another program holds is refused with status 2" 2 $?
+    check "and the message says it is in use" "stagger-plan: cannot write held.svg: it is open in another program; close it there or choose another file" "$(tr -d '\r' <err)"
+    check "and it is left as it was" old "$(cat held.svg)"
+    exec 9>&-
+    wait "$holder"
+    rm -f held.svg hidden.svg hold.in hold.out hold.err
     for i in 1 2 3 4; do
         "$wine" "$plan_exe" 30 90 names.txt --at 1700000000 --svg chart.svg >"out$i" 2>"err$i" &
     done
@@ -336,34 +473,278 @@ options_as_bounds)
     "$wine" "$exe" "/?" 0 A >/dev/null
     check "stagger.exe /? 0 A waits its 0 s and exits 0" 0 $?
     ;;
+long_computer_name)
+    # A computer name of more than 15 characters, set in the registry, is one
+    # that GetComputerNameA refuses: stagger.exe then draws with the empty
+    # name, and stagger-plan.exe --this-machine says so and plans that. Wine
+    # reads the name from the registry, and sets it again from the host name
+    # when its server starts: a copy of the prefix, with a server of its own.
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    export WINEPREFIX="$scratch/prefix"
+    trap 'wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+    wineserver -p </dev/null >/dev/null 2>&1 || wine_failed "the server of a copy of the prefix did not start"
+    wine_run "$scratch/out" "$scratch/err" reg add 'HKLM\System\CurrentControlSet\Control\ComputerName\ActiveComputerName' \
+        /v ComputerName /t REG_SZ /d ACCOUNTING-WS-0042-LONG /f
+    check "the registry takes a computer name of 23 characters" 0 "$status"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 1000 100000 --this-machine --csv
+    check "stagger-plan.exe --this-machine says the name cannot be read" \
+        "0 stagger-plan: cannot read this machine's name, so stagger draws with the empty name, as planned here" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    row=$(sed -n '2p' "$scratch/out" | tr -d '\r')
+    check "and plans the empty name, which weighs 0: $row" ",,0" "$(cut -d, -f1,2,3 <<<"${row#*Z}")"
+    # Its wait, of some twenty minutes, is cut short.
+    begin unnamed 1000 100000
+    a=$(announcement unnamed)
+    wine_checked
+    check "stagger.exe draws with the empty name, as planned" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    ;;
 names_windows)
     # A machine whose host name is a DNS name draws from its computer name:
     # stagger-plan's windows model must give the same delay. The host name is
     # set in a namespace of its own, with a copy of the prefix whose Wine
-    # server starts there and so takes that name.
-    host=ws-0042-accounting.corp.example
+    # server starts there and so takes that name. Wine makes the computer
+    # name from the host name as the resolver gives it back, so the names are
+    # under .invalid, which no name server resolves, and /etc/hosts is the
+    # suite's own, in a mount namespace: then one that resolves the host name
+    # to another name shows what Wine does with it.
+    host=ws-0042-accounting.corp.invalid
+    if [ "$(id -u)" = 0 ]; then own_ns=(unshare --uts --mount); else own_ns=(unshare --user --map-root-user --uts --mount); fi
+    "${own_ns[@]}" true 2>/dev/null || { echo "cannot make UTS and mount namespaces here"; [ "${CI:-}" != true ]; exit; }
+    cp -a "$WINEPREFIX" "$scratch/prefix"
+    in_namespace() { # hosts-file command...: runs it as the machine named $host, with that /etc/hosts
+        local hosts=$1
+        shift
+        # shellcheck disable=SC2016 # expanded by that sh
+        "${own_ns[@]}" sh -c 'mount --bind "$1" /etc/hosts && hostname "$2" && shift 2 && exec "$@"' sh \
+            "$hosts" "$host" env WINEPREFIX="$scratch/prefix" "$@"
+    }
+    drawn_as_planned() { # hosts-file computer-name listed-name description
+        local computer t0 a row
+        computer=$(in_namespace "$1" "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+        echo "Wine's computer name for $host, with the hosts file $(basename "$1"): $computer"
+        check "the computer name: $4" "$2" "$computer"
+        printf '%s\r\n' "$3" >"$scratch/names.txt"
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            t0=$(date +%s)
+            in_namespace "$1" "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
+            # shellcheck disable=SC2034 # read by announcement
+            pid_announced=$!
+            a=$(announcement announced)
+            [ "$t0" == "$(date +%s)" ] && break
+        done
+        row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
+        echo "stagger.exe said ${a%$'\r'}; the plan's row for $3 is $row"
+        check "the plan names the computer name" "$2" "${row%%,*}"
+        check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+        WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+        WINEPREFIX="$scratch/prefix" wineserver -w 2>/dev/null
+    }
+    printf '127.0.0.1 localhost\n' >"$scratch/hosts"
+    drawn_as_planned "$scratch/hosts" WS-0042-ACCOUNT "$host" "upper case, cut at the dot, then at 15"
+    printf '127.0.0.1 localhost\n192.0.2.17 lab-pc-17.corp.invalid %s\n' "$host" >"$scratch/hosts-alias"
+    drawn_as_planned "$scratch/hosts-alias" LAB-PC-17 lab-pc-17.corp.invalid \
+        "from the name the host name resolves to, not the host name"
+    ;;
+code_page)
+    # A NAME argument reaches stagger.exe in the ANSI code page, 1252 in
+    # Wine's English locale (which a UTF-8 locale of the shell gives):
+    # J\u00FCrgen is J\xFCrgen there, and --code-page 1252 plans it.
+    export LC_ALL=C.UTF-8
+    name=$(printf 'J\xc3\xbcrgen')
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin jurgen 1000 100000 "$name"
+        a=$(announcement jurgen)
+        wine_checked
+        t1=$(date +%s)
+        [ "$t0" == "$t1" ] && break
+    done
+    a=${a%$'\r'} planned="" utf8=""
+    for ((s = t0; s <= t1; s++)); do
+        planned+=" $(printf '%s\n' "$name" | "$native_plan" 1000 100000 --code-page 1252 --csv --at "$s" | sed -n '2s/.*,//p')"
+        utf8+=" $(printf '%s\n' "$name" | "$native_plan" 1000 100000 --csv --at "$s" | sed -n '2s/.*,//p')"
+    done
+    echo "stagger.exe said $a; --code-page 1252 plans${planned}, the UTF-8 bytes would draw${utf8}"
+    n=${a#sleep.. } && n=${n% sec.}
+    [[ " $planned " == *" $n "* ]]
+    check "stagger.exe 1000 100000 $name draws what --code-page 1252 plans" 0 $?
+    # The Windows planner converts as the Linux one does, and says the same.
+    printf '%s\n' "$name" m$'\xc3\xbc'ller-pc $'\xce\xa9'mega caf$'\xc3\xa9'.corp $'\xc5\x82\xc3\xb3'd$'\xc5\xba' 'WS-0042$' \
+        $'\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0' 'J?rgen' >"$scratch/names.txt"
+    for options in "--code-page 1252" "--names windows" "--names windows --code-page 1250" \
+        "--names linux --code-page 1251" "--names windows --code-page 1251"; do
+        # shellcheck disable=SC2086
+        "$native_plan" 30 90 --csv --at 1700000000 $options <"$scratch/names.txt" >"$scratch/linux.out" 2>"$scratch/linux.err"
+        # shellcheck disable=SC2086
+        wine_run "$scratch/win.out" "$scratch/win.err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 $options <"$scratch/names.txt"
+        check "stagger-plan.exe $options: the rows of stagger-plan" "$(cat "$scratch/linux.out")" "$(tr -d '\r' <"$scratch/win.out")"
+        check "stagger-plan.exe $options: the messages of stagger-plan" "$(cat "$scratch/linux.err")" "$(tr -d '\r' <"$scratch/win.err")"
+    done
+    ;;
+computer_name)
+    # A computer name that is not ASCII: Windows keeps it in its code page,
+    # in upper case (M\xDCLLER-PC in 1252), which the plan follows; Wine makes
+    # each byte of such a character an _, as the planner's warning says.
+    host=m$'\xc3\xbc'ller-pc
     if [ "$(id -u)" = 0 ]; then own_uts=(unshare --uts); else own_uts=(unshare --user --map-root-user --uts); fi
     "${own_uts[@]}" true 2>/dev/null || { echo "cannot make a UTS namespace here"; [ "${CI:-}" != true ]; exit; }
     cp -a "$WINEPREFIX" "$scratch/prefix"
-    printf '%s\r\n' "$host" >"$scratch/names.txt"
-    in_namespace() { # command...: runs it as the machine named $host
-        "${own_uts[@]}" sh -c 'hostname "$1" && shift && exec "$@"' sh "$host" env WINEPREFIX="$scratch/prefix" "$@"
+    as_host() { # command...: runs it on a machine named $host
+        "${own_uts[@]}" sh -c 'printf %s "$1" >/proc/sys/kernel/hostname && shift && exec "$@"' sh "$host" \
+            env WINEPREFIX="$scratch/prefix" LC_ALL=C.UTF-8 "$@"
     }
-    computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    computer=$(as_host "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
     echo "Wine's computer name for $host: $computer"
-    check "the computer name: upper case, cut at the dot, then at 15" WS-0042-ACCOUNT "$computer"
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    check "Wine's computer name: each byte of the u with diaeresis an _" M__LLER-PC "$computer"
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         t0=$(date +%s)
-        in_namespace "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
+        as_host "$wine" "$exe" 0 600 >"$scratch/announced" 2>/dev/null &
         pid_announced=$!
         a=$(announcement announced)
         [ "$t0" == "$(date +%s)" ] && break
     done
-    row=$("$wine" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" "$(winepath -w "$scratch/names.txt" 2>/dev/null)" | tail -n 1 | tr -d "\r")
-    echo "stagger.exe said ${a%$'\r'}; the plan's row is $row"
-    check "the plan names the computer name" "WS-0042-ACCOUNT" "${row%%,*}"
-    check "stagger.exe 0 600 waits what --names windows plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    row=$(printf 'M__LLER-PC\n' | "$native_plan" 0 600 --names windows --csv --at "$t0" | tail -n 1)
+    check "stagger.exe 0 600 under Wine draws what M__LLER-PC plans" "sleep.. ${row##*,} sec." "${a%$'\r'}"
+    printf '%s\r\n' "$host" >"$scratch/names.txt"
+    LC_ALL=C.UTF-8 wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 0 600 --names windows --csv --at "$t0" \
+        "$(winepath -w "$scratch/names.txt" 2>/dev/null)"
+    check "the plan names the computer as Windows has it, in UTF-8" M$'\xc3\x9c'LLER-PC "$(tail -n 1 "$scratch/out" | cut -d, -f1)"
+    [[ $(tr -d '\r' <"$scratch/err") == *"Windows may map otherwise than planned (Wine makes each byte an _)"* ]]
+    check "and warns that Windows, and Wine, may have it otherwise" 0 $?
     WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null
+    ;;
+windows_exports)
+    # What PowerShell writes: Export-Csv -UseCulture with semicolons, and
+    # Select-Object Name | Out-File's table in UTF-16.
+    printf '#TYPE Selected.Microsoft.ActiveDirectory.Management.ADComputer\r\n"Name";"SamAccountName"\r\n"WS-0042";"WS-0042$"\r\n' \
+        >"$scratch/culture.csv"
+    want=$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\n' | od -An -c)
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --names windows \
+        --column SamAccountName <"$scratch/culture.csv"
+    check "a semicolon-separated export, its account names without their \$" "$want" "$(od -An -c <"$scratch/out")"
+    { printf '\xff\xfe'; printf '\r\nName\r\n----\r\nWS-0042\r\n\r\n\r\n' | iconv -f UTF-8 -t UTF-16LE; } >"$scratch/table.txt"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 <"$scratch/table.txt"
+    check "Out-File's table, its heading skipped" "$want" "$(od -An -c <"$scratch/out")"
+    ;;
+console)
+    # On a console (Wine makes one of a terminal), names read right whatever
+    # the console's code page; into a file they are UTF-8.
+    export LC_ALL=C.UTF-8
+    command -v script >/dev/null || { echo "no script(1) to give Wine a terminal"; [ "${CI:-}" != true ]; exit; }
+    printf 'm\xc3\xbcller-pc\r\n' >"$scratch/names.txt"
+    names=$(winepath -w "$scratch/names.txt" 2>/dev/null)
+    plan_line="$(printf %q "$wine") $(printf %q "$STAGGER_PLAN_EXE") 0 9 --names windows --at 1700000000"
+    TERM=dumb script -qec "$plan_line $(printf %q "$names")" /dev/null >"$scratch/console" 2>&1
+    # The console's cursor moves stand for blanks.
+    shown=$(sed 's/\x1b\[[0-9]*C/ /g; s/\x1b\[[?0-9;]*[a-zA-Z]//g' "$scratch/console" | tr -d '\r')
+    check "the summary on a console shows the name as such" 1 "$(grep -c 'the first is "M'$'\xc3\x9c''LLER-PC"' <<<"$shown")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 0 9 --names windows --csv --at 1700000000 "$names"
+    check "into a file: UTF-8, CR LF" "$(printf 'name,weight,delay\r\nM\xc3\x9cLLER-PC,2396,1\r\n' | od -An -c)" \
+        "$(od -An -c <"$scratch/out")"
+    TERM=dumb script -qec "$plan_line --csv $(printf %q "$names")" /dev/null >"$scratch/console" 2>&1
+    shown=$(sed 's/\x1b\[[0-9]*C/ /g; s/\x1b\[[?0-9;]*[a-zA-Z]//g' "$scratch/console" | tr -d '\r')
+    # The console wraps the long line at its width.
+    [[ $(tr -d '\n' <<<"$shown") == *'the first is "M'$'\xc3\x9c''LLER-PC"'* ]]
+    check "a warning on a console's standard error too" 0 $?
+    check "and the rows" 1 "$(grep -c '^M'$'\xc3\x9c''LLER-PC,2396,1$' <<<"$shown")"
+    ;;
+file_names)
+    # A names file whose name is outside the ANSI code page is opened by that
+    # name, not by a look-alike the code page has.
+    export LC_ALL=C.UTF-8
+    omega=$'\xce\xa9'
+    printf 'WS-0042\r\n' >"$scratch/${omega}names.txt"
+    printf 'A\r\n' >"$scratch/Onames.txt"
+    cd "$scratch" || exit 1
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 "${omega}names.txt"
+    check "stagger-plan.exe 30 90 ${omega}names.txt reads that file" \
+        "$(printf 'name,weight,delay\r\nWS-0042,1069,38\r\n' | od -An -c)" "$(od -An -c <"$scratch/out")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 90 "${omega}missing.txt"
+    check "and names a missing one as it was given" "2 stagger-plan: cannot read ${omega}missing.txt: No such file or directory" \
+        "$status $(tr -d '\r' <"$scratch/err")"
+    wine_run "$scratch/out" "$scratch/err" "$STAGGER_PLAN_EXE" 30 "${omega}names.txt"
+    check "and knows it for a file where MAX goes" 1 "$(grep -c "MAX '${omega}names.txt' is a file" "$scratch/err")"
+    cd - >/dev/null || exit 1
+    ;;
+map_lookup)
+    # The logon script contrib/stagger-map.cmd, with bounds 0 1, as cmd.exe
+    # runs it on a computer of a name the test gives: in MAP it runs
+    # stagger.exe with the row's name, out of MAP (or without one) with none.
+    # Wine's findstr.exe is a stub that finds nothing, so the script reads
+    # MAP with cmd's own for /f. Each run starts where, for the two seconds
+    # it may draw in, the right delay differs from the wrong ones (the
+    # computer's own name's, an empty name's, another row's), as the native
+    # planner draws them.
+    [ -x "$native_plan" ] || { echo "no native planner at $native_plan"; exit 1; }
+    own_machine ws-map-test-042
+    computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
+    check "the computer name" WS-MAP-TEST-042 "$computer"
+    mkdir "$scratch/logon"
+    cp "$exe" "$scratch/logon/stagger.exe"
+    sed 's/stagger\.exe 30 90/stagger.exe 0 1/g' "$(dirname "$0")/../contrib/stagger-map.cmd" >"$scratch/logon/stagger-map.cmd"
+    check "the script runs stagger.exe 30 90, with and without a NAME" 2 \
+        "$(grep -o 'stagger\.exe 30 90' "$(dirname "$0")/../contrib/stagger-map.cmd" | wc -l)"
+    # "second name delay" for names a row may give and the computer's own.
+    for a in a b c d e f g h i j k l m n o p; do for b in a b c d e f g h; do echo "s$a$b"; done; done >"$scratch/pool"
+    echo "$computer" >>"$scratch/pool"
+    # The first second from the next but one on that begins two in which the
+    # computer's own name draws d, and a name of the pool that draws e in
+    # both: "second name".
+    plan_seconds() { # d e
+        local now t
+        now=$(date +%s)
+        for ((t = now; t < now + 40; t++)); do
+            "$native_plan" 0 1 "$scratch/pool" --csv --at "$t" | tail -n +2 | sed "s/^\([^,]*\),[^,]*,/$t \1 /"
+        done >"$scratch/delays"
+        awk -v d="$1" -v e="$2" -v c="$computer" -v from="$((now + 2))" '
+            { delay[$1, $2] = $3; names[$2] = 1 }
+            END {
+                for (s = from; s < from + 36; s++) {
+                    if (delay[s, c] != d || delay[s + 1, c] != d) continue
+                    for (n in names) if (n != c && delay[s, n] == e && delay[s + 1, n] == e) {
+                        print s, n; exit
+                    }
+                }
+            }' "$scratch/delays"
+    }
+    map_case() { # description row-machine lf|crlf|none
+        local description=$1 row=$2 ends=$3 planned="" s="" name="" t0=0 t1=-1 want
+        for attempt in 1 2 3 4 5; do
+            # In the computer's row, a name that draws 1 where the computer's
+            # own name and an empty one draw 0; otherwise the computer's name
+            # draws 1 where an empty one and every row's draw 0.
+            if [ "$row" = "$computer" ]; then planned=$(plan_seconds 0 1); else planned=$(plan_seconds 1 0); fi
+            [ -n "$planned" ] || break
+            s=${planned% *} name=${planned#* }
+            rm -f "$scratch/logon/stagger-map.csv"
+            if [ "$ends" != none ]; then
+                printf 'machine,name\nOTHER-PC,s\n%s,%s\nLAST-PC,s\n' "$row" "$name" >"$scratch/logon/stagger-map.csv"
+                [ "$ends" = crlf ] && sed -i 's/$/\r/' "$scratch/logon/stagger-map.csv"
+            fi
+            sleep "$(awk -v s="$s" -v now="$(date +%s.%N)" 'BEGIN { w = s - now; print (w > 0 ? w : 0) }')"
+            t0=$(date +%s)
+            (cd "$scratch/logon" && in_namespace "$wine" cmd /c stagger-map.cmd) >"$scratch/out" 2>"$scratch/err" &
+            pid_out=$!
+            await_line out
+            t1=$(date +%s)
+            wait "$pid_out"
+            wine_errors "$scratch/err"
+            [ "$t0" -ge "$s" ] && [ "$t1" -le $((s + 1)) ] && break
+            echo "attempt $attempt was to draw in $s..$((s + 1)) but ran in $t0..$t1: again"
+            planned=""
+        done
+        check "$description: seconds found and run in, in which a wrong call shows" 1 "$([ -n "$planned" ] && echo 1)"
+        if [ "$row" = "$computer" ]; then want=$name; else want=$computer; fi
+        for ((t = t0; t <= t1; t++)); do
+            check "$description: stagger.exe draws what the planner says $want draws in $t" \
+                "$(printf 'sleep.. %s sec.\r\n' "$(awk -v t="$t" -v n="$want" '$1 == t && $2 == n { print $3 }' "$scratch/delays")" | od -An -c)" \
+                "$(od -An -c <"$scratch/out")"
+        done
+    }
+    map_case "a computer in MAP" "$computer" lf
+    map_case "a computer in a MAP with CR LF line ends" "$computer" crlf
+    map_case "a computer not in MAP" WS-OTHER-0001 lf
+    map_case "a computer without a MAP" "" none
     ;;
 *)
     echo "unknown case $1" >&2

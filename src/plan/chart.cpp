@@ -1,5 +1,6 @@
 #include "chart.h"
 
+#include "chart_panels.h"
 #include "plan.h"
 #include "utc_time.h"
 
@@ -37,169 +38,163 @@ std::string histogram_text(const std::vector<uint32_t>& counts, uint32_t lower)
     return text;
 }
 
+std::string duration_text(int64_t seconds)
+{
+    const struct {
+        int64_t length;
+        const char* one;
+        const char* many;
+    } units[] = {{86400, "day", "days"}, {3600, "h", "h"}, {60, "min", "min"}};
+    for (const auto& u : units)
+        if (seconds >= u.length && seconds % u.length == 0) {
+            const int64_t n = seconds / u.length;
+            return std::to_string(n) + " " + (n == 1 ? u.one : u.many);
+        }
+    return std::to_string(seconds) + " s";
+}
+
+std::string bounds_text(const plan_query& q)
+{
+    return "bounds " + std::to_string(q.lower) + ".." + std::to_string(q.upper) + " s";
+}
+
+std::string starts_text(const plan_query& q, int64_t starts)
+{
+    std::string text = "over " + duration_text(starts * q.step) + " from " + format_time(q.start);
+    if (q.step > 1)
+        text += ", a start every " + duration_text(q.step);
+    return text;
+}
+
+void append_mix_zero_ticks(std::string& svg, const plot& p, const std::vector<int64_t>& starts, double half)
+{
+    for (const int64_t t : starts) {
+        const double x = p.x(static_cast<double>(t) + half);
+        append(svg,
+               "<line class=\"rule mix-zero\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
+               "stroke=\"%s\" stroke-width=\"1.5\"/>\n",
+               x, p.top, x, p.top + 16, mix_zero_color);
+    }
+}
+
 namespace {
 
-// Appends printf-style text to a string.
-template <typename... Values> void append(std::string& text, const char* format, Values... values)
-{
-    char buffer[512];
-    const int length = std::snprintf(buffer, sizeof buffer, format, values...);
-    if (length > 0)
-        text.append(buffer, std::min(static_cast<size_t>(length), sizeof buffer - 1));
-}
+constexpr double histogram_height = 180;
 
-std::string xml_escaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
+// A panel of wake-ups by delay at one start second.
+struct wake_up_panel {
+    const std::vector<uint32_t>& counts;
+    int64_t start;
+    std::string title;
+};
 
-// A plot's frame inside the picture; top is where its plotting area starts.
-constexpr double chart_width = 720, chart_height = 240, chart_left = 60, panel_height = 300;
-
-void append_frame(std::string& svg, double top, const char* first, const char* last, const char* axis,
-                  uint32_t most)
+// The counts in runs of run seconds, one bar a run, and their axes.
+void append_wake_up_bars(std::string& svg, const plot& p, const std::vector<uint64_t>& bars, uint64_t run)
 {
-    const double bottom = top + chart_height, right = chart_left + chart_width;
-    append(svg, "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n", chart_left,
-           bottom, right, bottom);
-    append(svg, "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n", chart_left, top,
-           chart_left, bottom);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", chart_left, bottom + 16, first);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">%s</text>\n", right, bottom + 16, last);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
-           chart_left + chart_width / 2, bottom + 36, axis);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">%u</text>\n", chart_left - 6, top + 10,
-           most);
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">0</text>\n", chart_left - 6, bottom);
-}
-
-void append_heading(std::string& svg, double y, int size, const std::string& text)
-{
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\" font-size=\"%d\">", chart_left, y, size);
-    svg += xml_escaped(text) + "</text>\n";
-}
-
-std::string svg_start(double height)
-{
-    const double width = chart_left + chart_width + 20;
-    std::string svg;
-    append(svg,
-           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-           "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n"
-           "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
-           width, height, width, height);
-    return svg;
-}
-
-// Wake-ups by delay as bars, one a second, in the plotting area from top.
-void append_histogram(std::string& svg, const std::vector<uint32_t>& counts, uint32_t lower, double top)
-{
-    const uint32_t most = std::max<uint32_t>(1, *std::max_element(counts.begin(), counts.end()));
-    const double bar = chart_width / static_cast<double>(counts.size());
-    for (size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] == 0)
+    const auto lower = static_cast<uint64_t>(p.x_from), end = static_cast<uint64_t>(p.x_to);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (bars[i] == 0)
             continue;
-        const double h = chart_height * counts[i] / most;
+        const uint64_t from = lower + i * run, to = std::min(from + run, end);
+        const double x0 = p.x(static_cast<double>(from)), width = p.x(static_cast<double>(to)) - x0;
+        const double top = p.y(static_cast<double>(bars[i]));
         append(svg,
-               "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#3465a4\">"
-               "<title>%u s: %u</title></rect>\n",
-               chart_left + bar * static_cast<double>(i), top + chart_height - h, std::max(bar, 0.5), h,
-               lower + static_cast<uint32_t>(i), counts[i]);
+               "<rect class=\"bar\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#3465a4\">",
+               x0, top, width > 4 ? width - 1 : width, p.bottom() - top);
+        if (run == 1)
+            append(svg, "<title>%llu s: %llu</title></rect>\n", static_cast<unsigned long long>(from),
+                   static_cast<unsigned long long>(bars[i]));
+        else
+            append(svg, "<title>%llu-%llu s: %llu</title></rect>\n", static_cast<unsigned long long>(from),
+                   static_cast<unsigned long long>(to - 1), static_cast<unsigned long long>(bars[i]));
     }
-    const std::string first = std::to_string(lower) + " s";
-    const std::string last = std::to_string(lower + static_cast<uint32_t>(counts.size() - 1)) + " s";
-    append_frame(svg, top, first.c_str(), last.c_str(), "delay (wake-ups per second)", most);
 }
 
-// The worst peak of each slice of the window as a line, over the ideal load.
-void append_peak_line(std::string& svg, const fleet_plan& plan, uint64_t ideal, double top)
+std::string wake_up_legend(const fleet_plan& plan, const wake_up_panel& panel, uint64_t run)
 {
-    const std::vector<uint32_t>& peaks = plan.window.slice_peaks;
-    const plan_query& q = plan.query;
-    const uint32_t most =
-        std::max({uint32_t{1}, static_cast<uint32_t>(std::min<uint64_t>(ideal, 0xFFFFFFFFu)),
-                  *std::max_element(peaks.begin(), peaks.end())});
-    const double step = peaks.size() > 1 ? chart_width / static_cast<double>(peaks.size() - 1) : 0;
-    const double bottom = top + chart_height;
-    svg += "<polyline fill=\"none\" stroke=\"#cc0000\" stroke-width=\"1\" points=\"";
-    for (size_t i = 0; i < peaks.size(); ++i)
-        append(svg, "%s%.1f,%.1f", i == 0 ? "" : " ", chart_left + step * static_cast<double>(i),
-               bottom - chart_height * peaks[i] / most);
-    svg += "\"/>\n";
-    const double ideal_y = bottom - chart_height * static_cast<double>(ideal) / most;
-    append(svg,
-           "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#4e9a06\" "
-           "stroke-dasharray=\"6 4\"/>\n",
-           chart_left, ideal_y, chart_left + chart_width, ideal_y);
-    // The times between the ends, at the quarters of the window.
-    for (int quarter = 1; quarter < 4; ++quarter) {
-        const double x = chart_left + chart_width * quarter / 4;
-        // Short enough not to run into the next: the time of day, or the day.
-        const std::string when = format_time(q.start + q.window * quarter / 4);
-        const size_t t = when.find('T');
-        const std::string time = q.window <= int64_t{2} * 86400 ? when.substr(t + 1, 5) : when.substr(0, t);
-        append(svg,
-               "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n"
-               "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
-               x, bottom, x, bottom + 4, x, bottom + 16, time.c_str());
-    }
-    const std::string first = format_time(q.start);
-    const std::string last = format_time(q.start + (start_count(q) - 1) * q.step);
-    append_frame(svg, top, first.c_str(), last.c_str(), "start second (UTC)", most);
+    const auto most = std::max_element(panel.counts.begin(), panel.counts.end());
+    std::string legend = "Bars: the machines waking at each delay";
+    if (run > 1)
+        legend += ", in runs of " + duration_text(static_cast<int64_t>(run));
+    legend += "; the most in one second: " + std::to_string(*most) + ", after " +
+              std::to_string(plan.query.lower + static_cast<uint32_t>(most - panel.counts.begin())) + " s.";
+    if (mix_at(panel.start).mix == 0)
+        return legend + " At a mix-0 second every name draws the same delay.";
+    return legend + " The " + std::to_string(plan.name_count) + " names have " +
+           std::to_string(plan.groups.size()) +
+           " distinct weights; names of one weight always wake together.";
+}
+
+// The wake-ups in runs of seconds, so that no bar is narrower than 2 pixels.
+void append_wake_ups(svg_page& page, const fleet_plan& plan, const wake_up_panel& panel, double left)
+{
+    const std::vector<uint32_t>& counts = panel.counts;
+    const uint32_t lower = plan.query.lower;
+    plot p{left, 0, page_width - left - right_margin, histogram_height};
+    const auto most_bars = static_cast<size_t>(p.width / 2);
+    const auto run = static_cast<size_t>(run_length(static_cast<int64_t>(counts.size()), 1, most_bars));
+    std::vector<uint64_t> bars((counts.size() + run - 1) / run, 0);
+    for (size_t i = 0; i < counts.size(); ++i)
+        bars[i / run] += counts[i];
+    const count_scale scale = count_scale_for(*std::max_element(bars.begin(), bars.end()));
+    append_heading(page, panel.title, 14, true);
+    append_heading(page, wake_up_legend(plan, panel, run), 12, false);
+    page.y += 10;
+    const uint64_t last = uint64_t{lower} + counts.size() - 1;
+    p.top = page.y;
+    p.x_from = lower;
+    p.x_to = static_cast<double>(last + 1);
+    p.y_to = static_cast<double>(scale.top);
+    axis x{number_ticks(lower, last, p.width, label_spacing(last)), "delay (s)"};
+    for (auto& t : x.ticks)
+        t.value += 0.5;
+    const axis y{count_ticks(scale), "machines waking in " + duration_text(static_cast<int64_t>(run))};
+    append_grid(page.body, p, y);
+    append_wake_up_bars(page.body, p, bars, run);
+    append_axes(page.body, p, x, y);
+    page.y = p.bottom() + 44;
+}
+
+// Where the plots start: clear of the widest label any y axis shows.
+double chart_left(const fleet_plan& plan)
+{
+    if (plan.machine.starts > 0)
+        return plot_left(text_width(std::to_string(plan.query.upper), 12));
+    const uint64_t most = std::max({plan.shown_peak, plan.window.all.worst, uint32_t{1}});
+    return plot_left(text_width(std::to_string(count_scale_for(most).top), 12));
 }
 
 } // namespace
 
-std::string histogram_svg(const std::vector<uint32_t>& counts, uint32_t lower, const std::string& title)
-{
-    std::string svg = svg_start(40 + chart_height + 50);
-    append_heading(svg, 20, 14, title);
-    append_histogram(svg, counts, lower, 40);
-    svg += "</svg>\n";
-    return svg;
-}
-
 std::string plan_chart_svg(const fleet_plan& plan)
 {
     const plan_query& q = plan.query;
-    const size_t names = plan.name_count;
-    const std::string bounds = ", bounds " + std::to_string(q.lower) + ".." + std::to_string(q.upper) + " s";
-    const std::string wake_ups_title = "Wake-ups of " + std::to_string(names) + " names started at " +
-                                       format_time(plan.shown_start) + bounds;
-    if (start_count(q) == 1 || plan.window.slice_peaks.empty())
-        return histogram_svg(plan.wake_ups, q.lower, wake_ups_title);
-    const uint64_t ideal = plan.ideal;
-    std::string svg = svg_start(50 + panel_height + 30 + chart_height + 50);
-    append_heading(svg, 20, 14,
-                   "Peak load of " + std::to_string(names) + " names over " + std::to_string(start_count(q)) +
-                       " start seconds" + bounds);
-    append_heading(svg, 38, 12,
-                   "red: most machines waking in one second, each point the worst of " +
-                       std::to_string(plan.window.slice_seconds) +
-                       " start seconds; green dashes: the ideal, " + std::to_string(ideal));
-    append_peak_line(svg, plan, ideal, 50);
-    append_heading(svg, 50 + panel_height + 10, 14, wake_ups_title + " (the worst start second)");
-    append_histogram(svg, plan.wake_ups, q.lower, 50 + panel_height + 30);
-    svg += "</svg>\n";
-    return svg;
+    const double left = chart_left(plan);
+    svg_page page;
+    page.y = 4;
+    if (plan.machine.starts > 0) {
+        append_machine(page, plan, left);
+        return svg_document(page);
+    }
+    if (start_count(q) == 1 || plan.window.slice_peaks.empty()) {
+        append_wake_ups(page, plan,
+                        {plan.wake_ups, plan.shown_start,
+                         "Wake-ups of " + std::to_string(plan.name_count) + " names, " + bounds_text(q) +
+                             ", started at " + format_time(plan.shown_start)},
+                        left);
+        return svg_document(page);
+    }
+    append_window(page, plan, left);
+    append_wake_ups(page, plan,
+                    {plan.wake_ups, plan.shown_start,
+                     "Wake-ups at the worst start second, " + format_time(plan.shown_start) +
+                         (plan.shown_mix.mix == 0 ? ", a mix-0 second" : "")},
+                    left);
+    if (!plan.other_wake_ups.empty())
+        append_wake_ups(
+            page, plan,
+            {plan.other_wake_ups, plan.other_start,
+             "Wake-ups at the worst start second without mix 0, " + format_time(plan.other_start)},
+            left);
+    return svg_document(page);
 }

@@ -140,35 +140,3 @@ mix_census count_mixes_by_day(int64_t start, int64_t window)
                     c.occurrences += counts.runs[k][c.mix >> k];
     return census;
 }
-
-std::vector<uint32_t> slice_peaks_by_day(const mix_census& census, int64_t start, int64_t window,
-                                         int64_t per_slice)
-{
-    // The worst peak of each block of each size of mixes.
-    std::array<std::vector<uint32_t>, block_sizes> worst;
-    worst[0].assign(mix_census::dense, 0);
-    for (const mix_case& c : census.cases)
-        if (c.mix < mix_census::dense)
-            worst[0][c.mix] = c.peak;
-    for (uint32_t k = 1; k < block_sizes; ++k) {
-        worst[k].resize(mix_census::dense >> k);
-        for (size_t i = 0; i < worst[k].size(); ++i)
-            worst[k][i] = std::max(worst[k - 1][2 * i], worst[k - 1][2 * i + 1]);
-    }
-    std::vector<uint32_t> peaks(static_cast<size_t>((window + per_slice - 1) / per_slice), 0);
-    for (size_t slice = 0; slice < peaks.size(); ++slice) {
-        const int64_t from = start + static_cast<int64_t>(slice) * per_slice;
-        uint32_t& most = peaks[slice];
-        for_each_run(from, std::min(per_slice, start + window - from), [&](const day_run& run) {
-            if (run.by_blocks) {
-                for_each_block(run, [&](uint32_t first, uint32_t k) {
-                    most = std::max(most, worst[k][block_index(run, first, k)]);
-                });
-                return;
-            }
-            for (uint32_t i = 0; i < run.seconds; ++i)
-                most = std::max(most, census.cases[case_index(census, run.mixer ^ place_of(run, i))].peak);
-        });
-    }
-    return peaks;
-}

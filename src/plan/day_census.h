@@ -16,8 +16,3 @@
 
 // The mixes of the start seconds from start on, within window seconds.
 mix_census count_mixes_by_day(int64_t start, int64_t window);
-
-// The worst peak of each run of per_slice of those start seconds, from the
-// census's peaks.
-std::vector<uint32_t> slice_peaks_by_day(const mix_census& census, int64_t start, int64_t window,
-                                         int64_t per_slice);

@@ -21,9 +21,10 @@ struct file_facts {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     std::uint32_t mode = 0;
-    bool writable = false;  // this user may write it, by the system's own check
-    bool read_only = false; // it is marked so that nobody writes it
-    int descriptor = -1;    // the open descriptor of this run the path names, if any
+    bool writable = false;    // this user may write it, by the system's own check
+    std::string not_writable; // why not, in the system's words
+    bool read_only = false;   // it is marked so that nobody writes it
+    int descriptor = -1;      // the open descriptor of this run the path names, if any
 };
 
 // Why a call failed, in the kinds that saving tells apart, and the system's words.
@@ -60,11 +61,6 @@ unsigned long process_number();
 bool create_new_file(const std::string& path, open_file& file, fs_error& error);
 // Opens an existing file, device or pipe for writing, emptied when truncate says so.
 bool open_existing(const std::string& path, bool truncate, open_file& file, fs_error& error);
-// Gives file the owner and group of old.
-bool keep_owner(open_file file, const file_facts& old, fs_error& error);
-// Gives file old's permission bits or attributes, the special ones only when
-// special says so.
-bool keep_mode(open_file file, const file_facts& old, bool special, fs_error& error);
 bool write_all(open_file file, const std::string& text, fs_error& error);
 // Puts what was written on the disk.
 bool sync_file(open_file file, fs_error& error);
@@ -72,7 +68,6 @@ bool close_file(open_file file, fs_error& error);
 // Puts the file at from in to's place in one step.
 bool rename_over(const std::string& from, const std::string& to, fs_error& error);
 void remove_file(const std::string& path);
-
 // Writes text through an open descriptor: 1 and 2 through the C library's
 // standard output and error, so that it keeps its place among their text.
 bool write_descriptor(int descriptor, const std::string& text, fs_error& error);

@@ -1,7 +1,9 @@
 #include "file_system.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,16 +67,64 @@ void describe(const struct stat& s, file_facts& facts)
 
 int fd_of(open_file file) { return static_cast<int>(file); }
 
+// Where the symbolic link at path leads, in next: 1 when path is a link, 0
+// when it is not, -1 when it cannot be read.
+int next_hop(const std::string& path, std::string& next)
+{
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return 0;
+    std::vector<char> target(4096);
+    ssize_t length = 0;
+    while ((length = readlink(path.c_str(), target.data(), target.size())) >= 0 &&
+           static_cast<size_t>(length) == target.size())
+        target.resize(target.size() * 2);
+    if (length < 0)
+        return -1;
+    // A relative target is relative to the link's folder.
+    const size_t slash = path.rfind('/');
+    next = target[0] == '/' || slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    next.append(target.data(), static_cast<size_t>(length));
+    return 1;
+}
+
+// The descriptor N that path or a link on its way names as /dev/fd/N or
+// /proc/self/fd/N (/dev/stdout leads there); -1 when none does.
+int descriptor_named(std::string path)
+{
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+    for (int hops = 0; hops < 40; ++hops) {
+        for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+            const std::string number =
+                path.substr(0, folder.size()) == folder ? path.substr(folder.size()) : "";
+            if (!number.empty() && number.size() < 10 &&
+                number.find_first_not_of("0123456789") == std::string::npos)
+                return static_cast<int>(std::strtol(number.c_str(), nullptr, 10));
+        }
+        std::string next;
+        if (next_hop(path, next) != 1)
+            return -1;
+        path = next;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool look_at_path(const std::string& path, file_facts& facts, fs_error& error)
 {
     facts = file_facts{};
+    facts.descriptor = descriptor_named(path);
     struct stat s {};
     if (stat(path.c_str(), &s) != 0)
         return errno == ENOENT || fail(error, errno);
     describe(s, facts);
-    facts.writable = access(path.c_str(), W_OK) == 0;
+    facts.writable = faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    if (!facts.writable)
+        facts.not_writable = std::strerror(errno);
+    // No write bit for anyone: made read-only on purpose, which even root,
+    // who may write anything, is held to.
+    facts.read_only = (s.st_mode & 0222) == 0;
     return true;
 }
 
@@ -92,23 +142,13 @@ bool follow_links(const std::string& path, std::string& real, fs_error& error)
 {
     real = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat link {};
-        if (lstat(real.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return true;
-        std::vector<char> target(4096);
-        ssize_t length = 0;
-        while ((length = readlink(real.c_str(), target.data(), target.size())) >= 0 &&
-               static_cast<size_t>(length) == target.size())
-            target.resize(target.size() * 2);
-        if (length < 0)
+        std::string next;
+        const int got = next_hop(real, next);
+        if (got < 0)
             return fail(error, errno);
-        // A relative target is relative to the link's folder.
-        const size_t slash = real.rfind('/');
-        if (target[0] == '/' || slash == std::string::npos)
-            real.clear();
-        else
-            real.resize(slash + 1);
-        real.append(target.data(), static_cast<size_t>(length));
+        if (got == 0)
+            return true;
+        real = next;
     }
     return fail(error, ELOOP);
 }
@@ -130,20 +170,11 @@ bool open_existing(const std::string& path, bool truncate, open_file& file, fs_e
     return fd >= 0 || fail(error, errno);
 }
 
-bool keep_owner(open_file file, const file_facts& old, fs_error& error)
-{
-    return fchown(fd_of(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) == 0 ||
-           fail(error, errno);
-}
-
-bool keep_mode(open_file file, const file_facts& old, bool special, fs_error& error)
-{
-    return fchmod(fd_of(file), static_cast<mode_t>(old.mode & (special ? 07777u : 0777u))) == 0 ||
-           fail(error, errno);
-}
-
 bool write_all(open_file file, const std::string& text, fs_error& error)
 {
+    // A file that would grow past the size limit fails the write, which
+    // the caller cleans up after, instead of killing the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t written = write(fd_of(file), text.data() + done, text.size() - done);
@@ -171,8 +202,11 @@ void remove_file(const std::string& path) { unlink(path.c_str()); }
 
 bool write_descriptor(int descriptor, const std::string& text, fs_error& error)
 {
-    FILE* stream = descriptor == 1 ? stdout : stderr;
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
-        return fail(error, errno);
-    return true;
+    if (descriptor == 1 || descriptor == 2) {
+        FILE* stream = descriptor == 1 ? stdout : stderr;
+        if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
+            return fail(error, errno);
+        return true;
+    }
+    return write_all(descriptor, text, error);
 }

@@ -52,6 +52,18 @@ bool fail(fs_error& error, DWORD code)
     case ERROR_ALREADY_EXISTS:
         error.kind = failure::exists;
         break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NOT_SAME_DEVICE:
+        error.kind = failure::refused;
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        error.kind = failure::in_use;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        error.kind = failure::too_long;
+        break;
     default:
         error.kind = failure::other;
         break;
@@ -61,6 +73,24 @@ bool fail(fs_error& error, DWORD code)
 }
 
 HANDLE handle_of(open_file file) { return reinterpret_cast<HANDLE>(file); }
+
+// The number of the file an open handle reads or writes, where the volume
+// cannot be had: Wine says no more of a file a Unix shell opened.
+bool file_number(HANDLE handle, std::uint64_t& index)
+{
+    using query = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, ULONG);
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const auto call = ntdll == nullptr ? nullptr
+                                       : reinterpret_cast<query>(reinterpret_cast<void (*)()>(
+                                             GetProcAddress(ntdll, "NtQueryInformationFile")));
+    ULONG_PTR status[2] = {};
+    LARGE_INTEGER number{};
+    const ULONG internal_information = 6;
+    if (call == nullptr || call(handle, status, &number, sizeof number, internal_information) < 0)
+        return false;
+    index = static_cast<std::uint64_t>(number.QuadPart);
+    return true;
+}
 
 // What the open handle is; false when Windows cannot say.
 bool describe(HANDLE handle, file_facts& facts)
@@ -72,8 +102,13 @@ bool describe(HANDLE handle, file_facts& facts)
         return true;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(handle, &info) == 0)
+    if (GetFileInformationByHandle(handle, &info) == 0) {
+        const DWORD code = GetLastError();
+        facts.kind = file_kind::regular;
+        facts.has_index = file_number(handle, facts.index);
+        SetLastError(code);
         return false;
+    }
     facts.kind =
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? file_kind::directory : file_kind::regular;
     facts.has_volume = facts.has_index = true;
@@ -104,14 +139,37 @@ bool look_at_path(const std::string& path, file_facts& facts, fs_error& error)
 
 bool look_at_descriptor(int descriptor, file_facts& facts)
 {
+    facts = file_facts{};
     const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     const HANDLE handle = descriptor >= 0 && descriptor <= 2 ? GetStdHandle(which[descriptor]) : nullptr;
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && describe(handle, facts);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    describe(handle, facts);
+    return true;
 }
 
 bool follow_links(const std::string& path, std::string& real, fs_error&)
 {
+    // The file a symbolic link leads to is the one replaced, and the link
+    // stays: the path the system reaches through path, which Wine gives for
+    // a link a Unix program made too.
     real = path;
+    const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true; // nothing there yet, or a dangling link: the new file takes its place
+    char final_path[MAX_PATH + 8] = {};
+    const DWORD length = GetFinalPathNameByHandleA(file, final_path, sizeof final_path, FILE_NAME_NORMALIZED);
+    CloseHandle(file);
+    std::string found(final_path, length < sizeof final_path ? length : 0);
+    // \\?\C:\... and \\?\UNC\server\... as the plain paths they are, kept only
+    // when short enough for the calls that take them.
+    if (found.rfind("\\\\?\\UNC\\", 0) == 0)
+        found = "\\\\" + found.substr(8);
+    else if (found.rfind("\\\\?\\", 0) == 0 && found.size() > 6 && found[5] == ':')
+        found = found.substr(4);
+    if (!found.empty() && found.size() < MAX_PATH && found.rfind("\\\\?\\", 0) != 0)
+        real = found;
     return true;
 }
 
@@ -119,8 +177,10 @@ unsigned long process_number() { return GetCurrentProcessId(); }
 
 bool create_new_file(const std::string& path, open_file& file, fs_error& error)
 {
-    const HANDLE h =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion alone, so that a run stopped while it writes can
+    // have it removed.
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     file = reinterpret_cast<open_file>(h);
     return h != INVALID_HANDLE_VALUE || fail(error, GetLastError());
 }
@@ -132,10 +192,6 @@ bool open_existing(const std::string& path, bool truncate, open_file& file, fs_e
     file = reinterpret_cast<open_file>(h);
     return h != INVALID_HANDLE_VALUE || fail(error, GetLastError());
 }
-
-bool keep_owner(open_file, const file_facts&, fs_error&) { return true; }
-
-bool keep_mode(open_file, const file_facts&, bool, fs_error&) { return true; }
 
 bool write_all(open_file file, const std::string& text, fs_error& error)
 {

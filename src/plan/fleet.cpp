@@ -1,7 +1,11 @@
 #include "fleet.h"
 
+#include "code_page_name.h"
+#include "csv_header_row.h"
 #include "delay.h"
 #include "encoding.h"
+#include "table_heading.h"
+#include "utf8_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,17 +25,45 @@ bool add_name(fleet& f, const fleet_name& name)
     return true;
 }
 
-// The values the reader has finished, as names.
-bool take_values(list_reader& r, fleet& f, std::string& error)
+// Where reading a list stands between two pieces of it.
+struct list_reading {
+    list_format format;
+    list_reader reader;
+    utf8_decoder decoder{};
+    separator_finder separator{};
+    table_heading heading{};
+    std::string text{}; // a piece as UTF-8, the same buffer for every piece
+};
+
+void warn(fleet& f, const list_reading& in, const list_value& v, const std::string& problem)
 {
+    if (f.warnings.size() < warnings_listed)
+        f.warnings.push_back(in.reader.source + " line " + std::to_string(v.line) + ": " + problem +
+                             "; not planned");
+}
+
+// The values the reader has finished, as names; at the start of a list of
+// lines, the last ones may wait to be told from a table's heading.
+bool take_values(list_reading& in, fleet& f, bool last, std::string& error)
+{
+    std::vector<list_value>& values = in.reader.values;
+    const size_t ready = f.csv ? values.size() : settle_table_heading(in.heading, values, last);
+    f.table_heading = in.heading.name;
+    const name_rules rules{f.model, in.format.code_page, f.csv};
     fleet_name name{};
-    for (const list_value& v : r.values)
-        if (model_name(f.model, v, f.counts, name) && !add_name(f, name)) {
-            error = "cannot read " + r.source + ": more than " + std::to_string(most_names) +
-                    " names, the most a plan counts";
-            return false;
-        }
-    r.values.clear();
+    std::string problem;
+    for (size_t i = 0; i < ready; ++i) {
+        if (rule_name(rules, values[i], f.counts, name, problem)) {
+            if (!add_name(f, name)) {
+                error = "cannot read " + in.reader.source + ": more than " + std::to_string(most_names) +
+                        " names, the most a plan counts";
+                return false;
+            }
+        } else if (!problem.empty())
+            warn(f, in, values[i], problem);
+        problem.clear();
+    }
+    values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(ready));
     return true;
 }
 
@@ -40,33 +72,39 @@ fleet empty_fleet(const list_format& format)
     fleet f;
     f.model = format.model;
     f.csv = format.layout.csv;
+    f.code_page = format.code_page;
     f.keeps_every_name = format.every_name;
     return f;
 }
 
-// Where reading a list stands between pieces: its text decoded into one
-// buffer, made once.
-struct list_reading {
-    list_reader r;
-    utf8_decoder decoder;
-    std::string text;
-};
+// The text of a CSV export goes to the reader once its separator is known.
+bool read_text(list_reading& in, std::string& text, bool last, std::string& error)
+{
+    if (in.reader.layout.csv && !in.format.separator_given && !in.separator.found) {
+        std::string ready;
+        find_separator(in.separator, text, last, ready);
+        in.reader.layout.separator = in.separator.separator;
+        text.swap(ready);
+    }
+    return read_list_text(in.reader, text, error) && (!last || end_list(in.reader, error));
+}
 
 // One piece of the list's bytes, the last one when last is set.
-bool read_piece(list_reading& reading, std::string_view piece, bool last, fleet& f, std::string& error)
+bool read_piece(list_reading& in, std::string_view piece, bool last, fleet& f, std::string& error)
 {
-    list_reader& r = reading.r;
-    std::string& text = reading.text;
+    std::string& text = in.text;
     text.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
-    const bool decoded = decode_piece(reading.decoder, bytes, piece.size(), text) &&
-                         (!last || decode_end(reading.decoder, text));
-    const bool read = read_list_text(r, text, error) && (!last || end_list(r, error));
-    if (!take_values(r, f, error))
+    const bool decoded =
+        decode_piece(in.decoder, bytes, piece.size(), text) && (!last || decode_end(in.decoder, text));
+    const bool read = read_text(in, text, last, error);
+    if (!take_values(in, f, last, error))
         return false;
-    f.header = r.header;
+    f.header = in.reader.header;
+    f.separator = in.reader.layout.separator;
     if (read && !decoded)
-        error = "cannot read " + r.source + ": line " + std::to_string(r.line) + " is not valid UTF-16";
+        error = "cannot read " + in.reader.source + ": line " + std::to_string(in.reader.line) +
+                " is not valid UTF-16";
     return read && decoded;
 }
 
@@ -82,7 +120,7 @@ void add_seed_name(fleet& f, const char* seed_name)
 bool read_fleet(FILE* in, const std::string& source, const list_format& format, fleet& f, std::string& error)
 {
     f = empty_fleet(format);
-    list_reading reading{start_list(format.layout, source), {}, {}};
+    list_reading reading{format, start_list(format.layout, source)};
     char piece[65536];
     bool more = true;
     while (more) {
@@ -100,13 +138,14 @@ bool read_fleet(FILE* in, const std::string& source, const list_format& format, 
 
 bool read_fleet_file(const std::string* path, const list_format& format, fleet& f, std::string& error)
 {
-    FILE* in = path == nullptr ? stdin : std::fopen(path->c_str(), "rb");
+    FILE* in = path == nullptr ? stdin : open_to_read(*path);
     if (in == nullptr) {
         // Windows refuses to open a folder with "Permission denied": say what it is.
         const int why = errno;
         std::error_code ignored;
+        const std::u8string name(reinterpret_cast<const char8_t*>(path->data()), path->size());
         error = "cannot read " + *path + ": " +
-                std::strerror(std::filesystem::is_directory(*path, ignored) ? EISDIR : why);
+                std::strerror(std::filesystem::is_directory(name, ignored) ? EISDIR : why);
         return false;
     }
     const bool read = read_fleet(in, path == nullptr ? "standard input" : *path, format, f, error);

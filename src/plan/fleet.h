@@ -24,8 +24,13 @@ inline constexpr uint64_t most_names = 0xFFFFFFFFu;
 struct list_format {
     name_model model = name_model::argument;
     list_layout layout;
-    bool every_name = false; // for a listing of each name
+    unsigned code_page = 0;       // the names' code page on the machines; 0: the list's bytes
+    bool separator_given = false; // else a CSV export's separator is found from its header row
+    bool every_name = false;      // for a listing of each name
 };
+
+// The messages about names that could not be planned, one a name, are this many at most.
+inline constexpr size_t warnings_listed = 10;
 
 struct fleet {
     name_model model = name_model::argument;
@@ -35,7 +40,11 @@ struct fleet {
     std::deque<fleet_name> every_name; // with keeps_every_name: all of them, in the list's order
     name_counts counts;
     bool csv = false;
-    csv_header header; // with csv
+    csv_header header;                 // with csv
+    char separator = ',';              // with csv: the one found or given
+    unsigned code_page = 0;            // the names' bytes are in it; 0: as the list had them
+    std::string table_heading;         // the heading of a table of names, skipped
+    std::vector<std::string> warnings; // names not planned, where and why
 };
 
 // How many names the fleet has.

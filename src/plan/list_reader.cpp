@@ -1,7 +1,7 @@
 #include "list_reader.h"
 
+#include "csv_header_row.h"
 #include "number.h"
-#include "printable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,6 +35,7 @@ std::string_view trimmed(std::string_view text)
 
 void end_value(list_reader& r)
 {
+    r.value.line = r.value.line == 0 ? r.line : r.value.line;
     r.values.push_back(r.value);
     r.value = list_value{};
 }
@@ -54,21 +55,11 @@ void end_header_field(list_reader& r)
     r.header_text.clear();
 }
 
-std::string listed_headers(const list_reader& r)
-{
-    std::string text;
-    for (const auto& h : r.headers) {
-        text += (text.empty() ? "\"" : ", \"") + printable(h) + "\"";
-    }
-    if (r.header.columns > r.headers.size())
-        text += ", and " + std::to_string(r.header.columns - r.headers.size()) + " more";
-    return text;
-}
-
 bool end_record(list_reader& r, std::string& error)
 {
-    // Windows PowerShell's Export-Csv puts a "#TYPE ..." line above the header.
-    if (r.record == 0 && r.field == 1 && !r.headers.empty() && r.headers.front().rfind("#TYPE", 0) == 0) {
+    // Windows PowerShell's Export-Csv puts a "#TYPE ..." line above the
+    // header; the names of generic types hold commas.
+    if (r.record == 0 && !r.headers.empty() && r.headers.front().rfind("#TYPE", 0) == 0) {
         r.headers.clear();
         r.column_seen = false;
         r.field = 0;
@@ -77,11 +68,7 @@ bool end_record(list_reader& r, std::string& error)
     if (r.record == 0) {
         r.header.columns = r.field;
         if (!r.column_seen) {
-            const std::string column = printable(r.layout.column);
-            error = r.source + " has no column ";
-            error.append(r.column_by_number ? column : "\"" + column + "\"");
-            error.append("; its header row has ");
-            error.append(listed_headers(r));
+            error = missing_column_error(r);
             return false;
         }
     } else {
@@ -110,6 +97,7 @@ void take_field_byte(list_reader& r, char c)
             r.header_text += c;
     } else if (r.field == r.header.column) {
         r.column_seen = true;
+        r.value.line = r.value.line == 0 ? r.line : r.value.line;
         take_value_byte(r.value, c);
     }
 }
@@ -128,7 +116,7 @@ bool take_plain_byte(list_reader& r, char c, std::string& error)
         end_field(r);
         return end_record(r, error);
     }
-    if (c == ',') {
+    if (c == r.layout.separator) {
         end_field(r);
     } else if (c == '"' && !r.field_started) {
         r.in_quotes = true;
@@ -161,10 +149,7 @@ bool take_list_byte(list_reader& r, char c, std::string& error)
         r.quote_closed = false;
     } else {
         r.quote_closed = false;
-        if (r.held_cr && c != '\n' && !take_plain_byte(r, '\r', error))
-            return false;
-        r.held_cr = c == '\r';
-        if (!r.held_cr && !take_plain_byte(r, c, error))
+        if (!take_plain_byte(r, c, error))
             return false;
     }
     if (c == '\n')
@@ -179,7 +164,7 @@ constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 // lists joined end to end (cat a.txt b.txt, copy a+b) bring their own marks.
 bool take_byte(list_reader& r, char c, std::string& error)
 {
-    const bool line_start = !r.line_started && !r.in_quotes && !r.held_cr;
+    const bool line_start = !r.line_started && !r.in_quotes;
     if (line_start && c == byte_order_mark[r.mark_bytes]) {
         if (++r.mark_bytes == 3)
             r.mark_bytes = 0;
@@ -227,14 +212,22 @@ list_reader start_list(const list_layout& layout, const std::string& source)
 
 bool read_list_text(list_reader& r, std::string_view text, std::string& error)
 {
-    for (size_t at = take_plain_lines(r, text); at < text.size(); at += take_plain_lines(r, text.substr(at)))
-        if (!take_byte(r, text[at++], error))
+    const auto take = [&](char c) { return take_byte(r, c, error); };
+    size_t at = take_plain_lines(r, text);
+    while (at < text.size()) {
+        // Up to the next line end byte by byte, then whole lines again.
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (!take_line_text(r.line_ends, text.substr(at, end - at), take))
             return false;
+        at = end + take_plain_lines(r, text.substr(end));
+    }
     return true;
 }
 
 bool end_list(list_reader& r, std::string& error)
 {
+    if (!end_line_text(r.line_ends, [&](char c) { return take_byte(r, c, error); }))
+        return false;
     for (size_t i = 0; i < r.mark_bytes; ++i)
         if (!take_list_byte(r, byte_order_mark[i], error))
             return false;
@@ -243,8 +236,5 @@ bool end_list(list_reader& r, std::string& error)
                 " is not closed";
         return false;
     }
-    if (!r.line_started && !r.held_cr)
-        return true;
-    r.held_cr = false;
-    return take_plain_byte(r, '\n', error);
+    return !r.line_started || take_plain_byte(r, '\n', error);
 }

@@ -2,6 +2,7 @@
 // CSV export, in pieces of any size, with line numbers for messages.
 #pragma once
 
+#include "line_ends.h"
 #include "seed_name.h"
 
 #include <cstddef>
@@ -12,14 +13,22 @@
 // How the list is written: a name a line, or a column of a CSV export.
 struct list_layout {
     bool csv = false;
-    std::string column; // with csv: a header name (any case) or a 1-based number
+    std::string column;   // with csv: a header name (any case) or a 1-based number
+    char separator = ','; // with csv: between fields
 };
+
+// The bytes of a value that are kept: a name of 15 characters of up to four
+// bytes of UTF-8 each, a byte more to tell whether it goes on, and a name's
+// bytes again for the no-break spaces and the like that a host name is
+// trimmed of.
+inline constexpr size_t value_room = 4 * (seed_name_size - 1) + 1 + seed_name_size;
 
 // One value of the list as it came in: only its first bytes after leading
 // blanks are kept, with what the rest of it held.
 struct list_value {
-    char head[seed_name_size] = {}; // one byte more than a name, to tell whether it goes on
+    char head[value_room] = {};
     size_t head_length = 0;
+    size_t line = 0;            // the line it began on
     bool started = false;       // a byte other than a blank was seen
     bool leading_blank = false; // blanks came before it
     bool ends_blank = false;    // the last byte was a blank
@@ -47,8 +56,8 @@ struct list_reader {
     csv_header header{};
     size_t line = 1;           // the line being read, from 1
     bool line_started = false; // bytes of this line (or record) have come
-    bool held_cr = false;      // a carriage return, dropped if a line feed follows
-    size_t mark_bytes = 0;     // bytes of a byte-order mark at the start of a line so far
+    line_end_state line_ends{};
+    size_t mark_bytes = 0; // bytes of a byte-order mark at the start of a line so far
     // CSV
     size_t record = 0; // 0: the header row
     size_t field = 0;  // 0-based, in the record

@@ -70,11 +70,18 @@ void count_start(mix_census& census, uint32_t mix, int64_t start);
 // Where the census holds the case of a mix it has seen.
 uint32_t case_index(const mix_census& census, uint32_t mix);
 
-// The worst peak of each run of per_slice start seconds of the query, in
-// order (the last run may be shorter), from the census's peaks; a day at a
-// time for one-second steps.
-std::vector<uint32_t> slice_peaks(const mix_census& census, const plan_query& query, int64_t per_slice);
+// The peaks of a run of start seconds: the worst, and the 99th percentile
+// (the ceil(0.99 n)-th smallest); 0 for a run of none.
+struct slice_peak {
+    uint32_t worst = 0;
+    uint32_t p99 = 0;
+};
 
-// The same, one start second at a time, whatever the step.
-std::vector<uint32_t> slice_peaks_one_by_one(const mix_census& census, const plan_query& query,
-                                             int64_t per_slice);
+// The peaks of each run of per_slice start seconds of the query, in order
+// (the last run may be shorter), from the census's peaks: over all the start
+// seconds, and over those whose mix is not 0.
+struct slice_peak_lines {
+    std::vector<slice_peak> all;
+    std::vector<slice_peak> without_mix_zero;
+};
+slice_peak_lines slice_peaks(const mix_census& census, const plan_query& query, int64_t per_slice);

@@ -29,8 +29,35 @@ struct name_counts {
     size_t high_bytes = 0;       // names with bytes of 0x80 and above
     size_t dotted_or_lower = 0;  // names holding a dot or a lower-case letter
     size_t quotes_or_commas = 0; // lines holding a quote or a comma
+    size_t dollars = 0;          // computer account names (SamAccountName) without their trailing $
+    size_t question_marks = 0;   // names holding ?, which an ASCII export writes for other letters
+    size_t converted = 0;        // names with characters outside ASCII, converted to the code page
+    size_t unpredictable = 0;    // names with a character the code page lacks: not planned
+    size_t not_plain = 0;        // computer names holding characters other than A-Z, 0-9 and -
+    size_t empty_names = 0;      // empty CSV values planned as an empty NAME argument
+    size_t ip_addresses = 0;     // host names that are IP addresses
+    size_t soft_blanks = 0;      // NAME arguments that start or end in U+00A0 or \v
+    fleet_name first_not_plain{};
 };
 
-// The name the model makes of a value, counted in counts; false for a blank
-// value, which is counted and makes no name.
+// What of a value makes its name, before the cut to 15 bytes: the value
+// trimmed, without a computer account's trailing $, up to the first dot for
+// host and computer names; counted in counts. longer is set when the value
+// goes on past what text holds of it. False for a blank value, which is
+// counted and makes no name.
+bool name_part(name_model model, const list_value& value, name_counts& counts, std::string_view& text,
+               bool& longer);
+
+// Counts a NAME argument whose name (its bytes after the cut to 15) starts
+// or ends in a no-break space or a vertical tab.
+void count_soft_blanks(name_model model, std::string_view name, name_counts& counts);
+
+// The name the model makes of a value, its bytes as they are, counted in
+// counts; false for a blank value, which is counted and makes no name.
 bool model_name(name_model model, const list_value& value, name_counts& counts, fleet_name& name);
+
+// The same for a value of a CSV export's column. A script that passes the
+// column to stagger as its NAME passes "" for an empty value, and stagger
+// draws with the empty name: under the argument model such a value is that
+// name, and counted.
+bool model_csv_value(name_model model, const list_value& value, name_counts& counts, fleet_name& name);

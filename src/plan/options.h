@@ -14,11 +14,14 @@ struct plan_request {
     int64_t start = 0;  // the first start second
     int64_t window = 1; // start seconds from start on
     bool window_given = false;
+    int64_t every = 1; // of those, every this many seconds
+    bool every_given = false;
     std::string names_path; // empty or "-": standard input
     bool names_on_standard_input = false;
-    list_format list;      // how the list is written and how its names draw
-    std::string svg_path;  // empty: no chart
-    uint32_t max_load = 0; // with --max-load: the peak the fleet may reach
+    list_format list;        // how the list is written and how its names draw
+    std::string svg_path;    // empty: no chart
+    std::string assign_path; // with --assign: the map of NAME arguments to write
+    uint32_t max_load = 0;   // with --max-load: the peak the fleet may reach
     bool this_machine = false;
     bool csv = false;
 };

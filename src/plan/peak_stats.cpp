@@ -61,5 +61,6 @@ peak_stats stats_of_cases(const std::vector<mix_case>& cases, bool without_mix_z
     std::sort(counts.above.begin(), counts.above.end());
     stats.median = ranked(counts, (stats.seconds - 1) / 2 + 1, stats.worst);
     stats.p99 = ranked(counts, (stats.seconds * 99 + 99) / 100, stats.worst);
+    stats.p999 = ranked(counts, (stats.seconds * 999 + 999) / 1000, stats.worst);
     return stats;
 }

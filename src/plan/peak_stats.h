@@ -1,5 +1,5 @@
 // The most names waking in one second over a window's start seconds: the
-// median, 99th percentile and worst of the peaks of the census's mixes.
+// median, 99th and 99.9th percentiles and worst of the peaks of the census's mixes.
 #pragma once
 
 #include "mix_census.h"
@@ -12,6 +12,7 @@ struct peak_stats {
     uint64_t seconds = 0;    // start seconds in the set
     uint32_t median = 0;     // the lower median of their peaks
     uint32_t p99 = 0;        // the ceil(0.99 n)-th smallest peak
+    uint32_t p999 = 0;       // the ceil(0.999 n)-th smallest peak
     uint32_t worst = 0;      // the largest peak
     int64_t worst_start = 0; // the first start second with the largest peak
 };

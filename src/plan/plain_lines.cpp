@@ -59,7 +59,8 @@ bool plain_value(std::string_view line, list_value& v)
 size_t take_plain_lines(list_reader& r, std::string_view text)
 {
     // Only where a line starts with nothing held back from the one before.
-    if (r.layout.csv || r.line_started || r.held_cr || r.mark_bytes != 0 || r.in_quotes || r.quote_closed)
+    if (r.layout.csv || r.line_started || r.line_ends.held_crs != 0 || r.mark_bytes != 0 || r.in_quotes ||
+        r.quote_closed)
         return 0;
     size_t taken = 0;
     while (taken < text.size()) {
@@ -69,7 +70,9 @@ size_t take_plain_lines(list_reader& r, std::string_view text)
             break; // the line goes on in the next piece
         const std::string_view line(from, static_cast<size_t>(static_cast<const char*>(end) - from));
         // Made in its place: a copy would read back bytes just written one by one.
-        if (!plain_value(line, r.values.emplace_back())) {
+        list_value& v = r.values.emplace_back();
+        v.line = r.line;
+        if (!plain_value(line, v)) {
             r.values.pop_back();
             break;
         }

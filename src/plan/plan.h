@@ -11,7 +11,9 @@
 // How the plan may work, and what beyond the summary it needs.
 struct plan_work {
     unsigned threads = 1;
-    size_t slices = 0; // with a window: the peak line's points, for the chart
+    size_t slices = 0;    // for the chart: at most this many runs of start seconds
+    bool peaks = true;    // the window's peaks; a listing of one machine needs none
+    bool machine = false; // one machine's chart: its delay over the start seconds
 };
 
 // A weight that several names share, or weight 0, with the first of its names.
@@ -28,6 +30,21 @@ struct mix_parts {
     int32_t second_of_day = 0;
 };
 
+// The delays of one machine over a window of start seconds, in runs of
+// run_starts start seconds (the last may be shorter): the chart of a machine.
+struct delay_span {
+    uint32_t shortest = 0;
+    uint32_t longest = 0;
+};
+struct machine_window {
+    fleet_name name{};
+    uint32_t weight = 0;
+    int64_t starts = 0; // 0: not planned
+    int64_t run_starts = 0;
+    std::vector<delay_span> runs;
+    std::vector<int64_t> mix_zero_starts;
+};
+
 struct fleet_plan {
     plan_query query;
     size_t name_count = 0;
@@ -36,13 +53,23 @@ struct fleet_plan {
     std::vector<uint32_t> group_delays; // each group's delay at the query's start
     std::vector<shared_weight> shared;  // by weight
     uint32_t zero_weight_delay = 0;     // the delay of a name that weighs 0, at any time
+    size_t possible_delays = 0;         // the distinct delays any name can draw in the range
     window_plan window;                 // when more than one start second is planned
     int64_t shown_start = 0;            // the second the details are for: the window's worst, or the start
     mix_parts shown_mix;
     std::vector<uint32_t> wake_ups; // at shown_start, by second from the lower bound
     uint32_t shown_peak = 0;
     size_t distinct_delays = 0; // at shown_start
+    // When shown_start has mix 0 and the window other seconds: the worst of those.
+    int64_t other_start = 0;
+    std::vector<uint32_t> other_wake_ups; // empty when there is none
+    machine_window machine;               // with plan_work's machine
 };
+
+// How many of count seconds, step apart, go in each run when they are cut
+// into at most most_runs runs: a round span of time where one fits (5 min,
+// 1 h, 2 days), so that a chart can say it in a word.
+int64_t run_length(int64_t count, int64_t step, size_t most_runs);
 
 // Plans the names over the query's start seconds.
 fleet_plan plan_fleet(const fleet& names, const plan_query& query, const plan_work& work);
@@ -59,5 +86,12 @@ struct machine_row {
     uint32_t delay;
 };
 
-// The delays of a name of this weight for count start seconds from first.
+// The delays of a name of this weight at count of the query's start seconds,
+// from the first-th on (counted from 0).
 std::vector<machine_row> machine_rows(const fleet_plan& plan, uint32_t weight, int64_t first, size_t count);
+
+// Where a weight's group stands among the plan's groups.
+size_t group_of(const fleet_plan& plan, uint32_t weight);
+
+// Each group's delay at a start second, in the order of the groups.
+std::vector<uint32_t> group_delays_at(const fleet_plan& plan, int64_t start);

@@ -1,33 +1,35 @@
 #include "save_file.h"
 
+#include "file_facts.h"
 #include "file_system.h"
+#include "stopping.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
+// Whether a and b are one file. A standard stream may say its number on
+// the volume but not the volume (Wine, for a file a Unix shell opened):
+// the number alone decides then.
 bool same_file(const file_facts& a, const file_facts& b)
 {
-    return a.has_volume && b.has_volume && a.has_index && b.has_index && a.volume == b.volume &&
-           a.index == b.index;
+    if (!a.has_index || !b.has_index || a.index != b.index)
+        return false;
+    return !a.has_volume || !b.has_volume || a.volume == b.volume;
+}
+
+bool fail(std::string& error, const std::string& why)
+{
+    error = why;
+    return false;
 }
 
 bool fail(std::string& error, const fs_error& why)
 {
-    error = why.text;
-    return false;
-}
-
-// Whether target is the list of names: the names file, or what standard
-// input reads.
-bool is_names_list(const file_facts& target, const names_source& names)
-{
-    file_facts list;
-    fs_error ignored;
-    if (names.standard_input)
-        return look_at_descriptor(0, list) && list.kind == file_kind::regular && same_file(list, target);
-    return look_at_path(names.path, list, ignored) && same_file(list, target);
+    if (why.kind == failure::in_use)
+        return fail(error, "it is open in another program; close it there or choose another file");
+    return fail(error, why.text);
 }
 
 // Writes text where path stands: a device, a pipe, or a regular file that
@@ -46,45 +48,47 @@ bool write_in_place(const std::string& path, const std::string& text, bool trunc
 }
 
 // When a file cannot be replaced (its folder is not the user's to write, a
-// bind mount pins it), a file that the user may write is written in place,
-// as any program writing to it would; otherwise why says why not.
+// bind mount pins it, its owner or attributes cannot be kept), a file that
+// the user may write is written in place, as any program writing to it
+// would; otherwise why says why not.
 bool write_where_it_stands(const std::string& path, const std::string& text, const file_facts* old,
                            const fs_error& why, std::string& error)
 {
-    if (old == nullptr || why.kind != failure::refused || !old->writable)
+    const bool kept_from = why.kind == failure::refused || why.kind == failure::not_changed;
+    if (old == nullptr || !kept_from || !old->writable)
         return fail(error, why);
     return write_in_place(path, text, true, error);
 }
 
-// Creates a file of a short name no other run uses in path's folder, so that
-// even a path as long as the system allows has room for it.
+// Creates a file next to path, named after it where the name fits
+// (chart.svg.stagger-plan-PID-N.partial), shorter where it does not.
 bool create_temporary(const std::string& path, std::string& temporary, open_file& file, fs_error& why)
 {
     const size_t slash = path.find_last_of(folder_separators);
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string run = std::to_string(process_number());
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder;
-        temporary.append(".stagger-plan-")
-            .append(run)
-            .append("-")
-            .append(std::to_string(attempt))
-            .append(".partial");
-        if (create_new_file(temporary, file, why))
-            return true;
-        if (why.kind != failure::exists)
-            return false;
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::string run = "stagger-plan-" + std::to_string(process_number()) + "-";
+    for (const bool named : {true, false}) {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            temporary.assign(path, 0, name);
+            if (named)
+                temporary.append(path, name).append(".");
+            temporary.append(run).append(std::to_string(attempt)).append(".partial");
+            if (create_new_file(temporary, file, why))
+                return true;
+            if (why.kind != failure::exists)
+                break;
+        }
     }
     return false;
 }
 
-// The new file's facts: owner and group where allowed, as cp -p does, and
-// the special permission bits only with them.
-bool keep_facts(open_file file, const file_facts& old, fs_error& why)
+// Gives the new file the old one's owner, group, access lists, extended
+// attributes and permissions, in that order: a change of owner clears the
+// set-user-ID bit, and the access list sets the group's bits.
+bool keep_facts(const std::string& path, open_file file, const file_facts& old, fs_error& why)
 {
-    fs_error ignored;
-    const bool owned = keep_owner(file, old, ignored);
-    return keep_mode(file, old, owned, why);
+    return keep_owner(file, old, why) && keep_extended_attributes(path, file, why) &&
+           keep_mode(file, old, why);
 }
 
 // Writes a new file next to path and puts it in path's place, with the
@@ -96,8 +100,9 @@ bool replace_file(const std::string& path, const std::string& text, const file_f
     fs_error why;
     if (!create_temporary(path, temporary, file, why))
         return write_where_it_stands(path, text, old, why, error);
-    bool ok =
-        (old == nullptr || keep_facts(file, *old, why)) && write_all(file, text, why) && sync_file(file, why);
+    remove_when_stopped(temporary);
+    const bool kept = old == nullptr || keep_facts(path, file, *old, why);
+    bool ok = kept && write_all(file, text, why) && sync_file(file, why);
     fs_error closing;
     if (!close_file(file, closing) && ok) {
         ok = false;
@@ -106,9 +111,57 @@ bool replace_file(const std::string& path, const std::string& text, const file_f
     const bool renamed = ok && rename_over(temporary, path, why);
     if (!renamed)
         remove_file(temporary);
-    if (ok && !renamed)
+    stop_removing();
+    if (!kept || (ok && !renamed))
         return write_where_it_stands(path, text, old, why, error);
     return ok || fail(error, why);
+}
+
+// Why the file at the path may not be replaced by a chart; empty when it may.
+std::string refusal(const file_facts& target, const names_source& names)
+{
+    file_facts list;
+    fs_error ignored;
+    if (!names.standard_input && look_at_path(names.path, list, ignored) && same_file(list, target))
+        return "it is the names file; choose another file";
+    file_facts in;
+    const bool readable = look_at_descriptor(0, in);
+    if (target.descriptor == 0 ||
+        (readable && (in.kind == file_kind::regular || in.kind == file_kind::pipe) && same_file(in, target)))
+        return names.standard_input ? "it is standard input, the list of names; choose another file"
+                                    : "it is standard input; choose another file";
+    if (readable && in.kind == file_kind::regular && !in.has_index && target.kind == file_kind::regular)
+        return "cannot tell whether it is standard input, which the system will not name; choose another "
+               "file";
+    if (target.kind == file_kind::directory)
+        return std::strerror(EISDIR);
+    if (target.kind == file_kind::regular && target.read_only)
+        return "it is read-only; make it writable or choose another file";
+    if (target.kind == file_kind::regular && !target.writable)
+        return target.not_writable;
+    return {};
+}
+
+// The standard stream (1 or 2) or other descriptor the chart is written
+// through, as the file it writes; -1 when none is.
+int stream_of(const file_facts& target, std::string& error)
+{
+    if (target.descriptor > 0)
+        return target.descriptor;
+    for (const int stream : {1, 2}) {
+        file_facts out;
+        if (!look_at_descriptor(stream, out))
+            continue;
+        if (same_file(out, target))
+            return stream;
+        if (out.kind == file_kind::regular && !out.has_index && target.kind == file_kind::regular) {
+            error = std::string("cannot tell whether it is ") +
+                    (stream == 1 ? "standard output" : "standard error") +
+                    ", which the system will not name; choose another file";
+            return 0;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -121,26 +174,17 @@ bool save_file(const std::string& path, const std::string& text, const names_sou
     std::string real;
     if (!look_at_path(path, target, why))
         return fail(error, why);
-    if (target.kind == file_kind::missing) // a new file, perhaps at the end of a dangling link
+    if (target.kind == file_kind::missing && target.descriptor < 0) // perhaps at the end of a dangling link
         return follow_links(path, real, why) ? replace_file(real, text, nullptr, error) : fail(error, why);
-    if (is_names_list(target, names)) {
-        error = names.standard_input ? "it is standard input, the list of names; give the chart another name"
-                                     : "it is the names file; give the chart another name";
+    if (const std::string refused = refusal(target, names); !refused.empty())
+        return fail(error, refused);
+    // Standard output itself, or a log standard error writes: the chart takes
+    // its place among their text and never replaces the file under them.
+    const int stream = stream_of(target, error);
+    if (stream == 0)
         return false;
-    }
-    file_facts out;
-    if (look_at_descriptor(1, out) && same_file(out, target))
-        // Standard output itself: the chart goes first, the report after it,
-        // and neither overwrites the other.
-        return write_descriptor(1, text, why) || fail(error, why);
-    if (target.kind == file_kind::directory) {
-        error = std::strerror(EISDIR);
-        return false;
-    }
-    if (target.read_only) {
-        error = "it is read-only; clear its read-only attribute or give the chart another name";
-        return false;
-    }
+    if (stream > 0)
+        return write_descriptor(stream, text, why) || fail(error, why);
     if (target.kind != file_kind::regular)
         return write_in_place(path, text, false, error);
     return follow_links(path, real, why) ? replace_file(real, text, &target, error) : fail(error, why);

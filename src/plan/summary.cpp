@@ -1,6 +1,10 @@
 #include "summary.h"
 
 #include "chart.h"
+#include "code_page_name.h"
+#include "name_list.h"
+#include "name_notes.h"
+#include "possible_delays.h"
 #include "printable.h"
 #include "utc_time.h"
 
@@ -13,74 +17,7 @@ namespace {
 
 int weight_as_signed(uint32_t weight) { return static_cast<int32_t>(weight); }
 
-// Names one after another, cut to fit the rest of an 80-column line.
-std::string name_list(const shared_weight& group, size_t room)
-{
-    std::string text;
-    const size_t count = group.name_count;
-    for (size_t i = 0; i < group.names.size(); ++i) {
-        const std::string next = (i == 0 ? "" : ", ") + printable(name_text(group.names[i]));
-        const std::string more = ", and " + std::to_string(count - i) + " more";
-        if (text.size() + next.size() + (i + 1 < count ? more.size() : 0) > room) {
-            text += i == 0 ? more.substr(2) : more;
-            return text;
-        }
-        text += next;
-    }
-    if (group.names.size() < count)
-        text += ", and " + std::to_string(count - group.names.size()) + " more";
-    return text;
-}
-
-const char* model_text(name_model model)
-{
-    switch (model) {
-    case name_model::linux_host:
-        return "linux (host name up to the first dot, 15 bytes)";
-    case name_model::windows_computer:
-        return "windows (computer name: up to a dot, 15 bytes, upper case)";
-    case name_model::argument:
-        break;
-    }
-    return "argument (as stagger's NAME argument, 15 bytes)";
-}
-
-// The CSV column read, its header cut to fit the line.
-void write_csv_column(FILE* out, const csv_header& header)
-{
-    char where[96];
-    std::snprintf(where, sizeof where, "column %zu of %zu; the header row is not a name", header.column + 1,
-                  header.columns);
-    const size_t room = 80 - std::strlen("  CSV column:        \"\", ") - std::strlen(where);
-    std::string shown = printable(header.name);
-    if (shown.size() > room)
-        shown.replace(room > 3 ? room - 3 : 0, std::string::npos, "...");
-    std::fprintf(out, "  CSV column:        \"%s\", %s\n", shown.c_str(), where);
-}
-
-void write_names_read(FILE* out, const fleet& names)
-{
-    const name_counts& counts = names.counts;
-    std::fprintf(out, "names planned:       %llu\n", static_cast<unsigned long long>(name_count(names)));
-    std::fprintf(out, "  name model:        %s\n", model_text(names.model));
-    if (names.csv)
-        write_csv_column(out, names.header);
-    if (names.model != name_model::argument)
-        std::fprintf(out, "  cut at a dot:      %zu\n", counts.cut_at_dot);
-    std::fprintf(out, "  cut to 15 bytes:   %zu\n", counts.cut);
-    std::fprintf(out, names.csv ? "  empty values:      %zu skipped\n" : "  blank lines:       %zu skipped\n",
-                 counts.blank);
-    std::fprintf(out, "  blanks trimmed:    %zu\n", counts.trimmed);
-    if (names.model == name_model::windows_computer)
-        std::fprintf(out, "  bytes 0x80-0xFF:   %zu names (as given; Windows uses its ANSI code page)\n",
-                     counts.high_bytes);
-    if (names.model == name_model::argument && counts.dotted_or_lower > 0)
-        std::fprintf(out, "hint: %zu dotted or lower-case names; plain stagger: --names linux|windows\n",
-                     counts.dotted_or_lower);
-    if (!names.csv && counts.quotes_or_commas > 0)
-        std::fprintf(out, "hint: %zu lines hold quotes or commas; for a CSV export, give --column\n",
-                     counts.quotes_or_commas);
-}
+const char* plural(uint64_t count, const char* one, const char* many) { return count == 1 ? one : many; }
 
 void write_clock_mix(FILE* out, const mix_parts& parts)
 {
@@ -90,13 +27,34 @@ void write_clock_mix(FILE* out, const mix_parts& parts)
         std::fprintf(out, "  at this second every name draws the same delay\n");
 }
 
+// A range of more seconds than the draw has values cannot give every second,
+// and one so wide that it folds gives fewer still.
+void write_possible_delays(FILE* out, const fleet_plan& plan)
+{
+    const plan_query& q = plan.query;
+    if (plan.possible_delays >= range_span(q.lower, q.upper))
+        return;
+    if (range_folds(q.lower, q.upper))
+        std::fprintf(out, "  possible delays:   %zu: wider than %u seconds, the range folds\n",
+                     plan.possible_delays, max_offset);
+    else
+        std::fprintf(out, "  possible delays:   %zu, as a draw has %u values\n", plan.possible_delays,
+                     draw_max + 1);
+}
+
 void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     const plan_query& q = plan.query;
-    write_names_read(out, names);
-    std::fprintf(out, "bounds:              %u..%u s (%llu seconds)\n", q.lower, q.upper,
-                 static_cast<unsigned long long>(range_span(q.lower, q.upper)));
-    if (start_count(q) > 1) {
+    write_names_read(out, names, plan.zero_weight_delay);
+    const uint64_t span = range_span(q.lower, q.upper);
+    std::fprintf(out, "bounds:              %u..%u s (%llu %s)\n", q.lower, q.upper,
+                 static_cast<unsigned long long>(span), plural(span, "second", "seconds"));
+    write_possible_delays(out, plan);
+    if (q.step > 1) {
+        std::fprintf(out, "start seconds:       %lld, from %s, every %lld s\n",
+                     static_cast<long long>(start_count(q)), format_time(q.start).c_str(),
+                     static_cast<long long>(q.step));
+    } else if (start_count(q) > 1) {
         std::fprintf(out, "start seconds:       %lld, from %s\n", static_cast<long long>(start_count(q)),
                      format_time(q.start).c_str());
     } else {
@@ -106,7 +64,7 @@ void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan)
     }
 }
 
-void write_weights(FILE* out, const fleet_plan& plan)
+void write_weights(FILE* out, const fleet_plan& plan, unsigned code_page)
 {
     // The plan's groups, looked at in place: they hold up to 40 names each.
     std::vector<const shared_weight*> shared;
@@ -119,7 +77,7 @@ void write_weights(FILE* out, const fleet_plan& plan)
     } else {
         std::fprintf(out, "names that weigh 0:  %u  (they always wake at %u s, whatever the time)\n",
                      (*zero)->name_count, plan.zero_weight_delay);
-        std::fprintf(out, "  %s\n", name_list(**zero, 76).c_str());
+        std::fprintf(out, "  %s\n", name_list(**zero, 76, code_page).c_str());
         if ((*zero)->name_count == 1)
             shared.erase(zero);
     }
@@ -131,17 +89,18 @@ void write_weights(FILE* out, const fleet_plan& plan)
     for (const auto* s : shared)
         shared_names += s->name_count;
     std::fprintf(out, "distinct weights:    %zu\n", plan.groups.size());
-    std::fprintf(out, "shared weights:      %zu groups, %zu names  (each group always wakes together)\n",
-                 shared.size(), shared_names);
+    std::fprintf(out, "shared weights:      %zu %s, %zu names  (each group always wakes together)\n",
+                 shared.size(), plural(shared.size(), "group", "groups"), shared_names);
     const size_t groups_shown = 10;
     for (size_t g = 0; g < shared.size() && g < groups_shown; ++g) {
         char head[64];
         std::snprintf(head, sizeof head, "  weight %d, %u names: ", weight_as_signed(shared[g]->weight),
                       shared[g]->name_count);
-        std::fprintf(out, "%s%s\n", head, name_list(*shared[g], 78 - std::strlen(head)).c_str());
+        std::fprintf(out, "%s%s\n", head, name_list(*shared[g], 78 - std::strlen(head), code_page).c_str());
     }
     if (shared.size() > groups_shown)
-        std::fprintf(out, "  and %zu more groups\n", shared.size() - groups_shown);
+        std::fprintf(out, "  and %zu more %s\n", shared.size() - groups_shown,
+                     plural(shared.size() - groups_shown, "group", "groups"));
 }
 
 // The start seconds at which every name draws alike, three a line.
@@ -161,28 +120,36 @@ void write_mix_zero_starts(FILE* out, const std::vector<int64_t>& starts)
                      starts.size() - listed);
 }
 
-void write_window_load(FILE* out, const window_plan& window, uint64_t ideal)
+void write_window_load(FILE* out, const fleet_plan& plan)
 {
+    const window_plan& window = plan.window;
+    const uint64_t ideal = plan.ideal;
     write_mix_zero_starts(out, window.mix_zero_starts);
-    std::fprintf(out, "peak load:           median %u, worst %u machines in one second (ideal %llu)\n",
-                 window.all.median, window.all.worst, static_cast<unsigned long long>(ideal));
+    std::fprintf(out, "peak load:           median %u, worst %u %s in one second (ideal %llu)\n",
+                 window.all.median, window.all.worst, plural(window.all.worst, "machine", "machines"),
+                 static_cast<unsigned long long>(ideal));
     const peak_stats& usual = window.without_mix_zero;
     if (!window.mix_zero_starts.empty() && usual.seconds > 0)
         std::fprintf(out, "  without mix 0:     median %u, worst %u, at %s\n", usual.median, usual.worst,
                      format_time(usual.worst_start).c_str());
-    std::fprintf(out, "worst start second:  %s (%lld)\n", format_time(window.all.worst_start).c_str(),
+    const std::string worst = format_time(window.all.worst_start);
+    std::fprintf(out, "worst start second:  %s (%lld)\n", worst.c_str(),
                  static_cast<long long>(window.all.worst_start));
+    // A job started at a fixed time: the day it does worst.
+    if (plan.query.step > 1)
+        std::fprintf(out, "worst day:           %s\n", worst.substr(0, worst.find('T')).c_str());
 }
 
 void write_load(FILE* out, const fleet_plan& plan)
 {
     if (start_count(plan.query) > 1) {
-        write_window_load(out, plan.window, plan.ideal);
+        write_window_load(out, plan);
         std::fprintf(out, "distinct delays:     %zu at the worst start second\n", plan.distinct_delays);
         std::fprintf(out, "wake-ups by delay at the worst start second:\n");
     } else {
         std::fprintf(out, "distinct delays:     %zu\n", plan.distinct_delays);
-        std::fprintf(out, "peak load:           %u machines in one second (ideal %llu)\n", plan.shown_peak,
+        std::fprintf(out, "peak load:           %u %s in one second (ideal %llu)\n", plan.shown_peak,
+                     plural(plan.shown_peak, "machine", "machines"),
                      static_cast<unsigned long long>(plan.ideal));
         std::fprintf(out, "wake-ups by delay:\n");
     }
@@ -194,7 +161,7 @@ void write_load(FILE* out, const fleet_plan& plan)
 bool write_summary(FILE* out, const fleet& names, const fleet_plan& plan)
 {
     write_fleet_counts(out, names, plan);
-    write_weights(out, plan);
+    write_weights(out, plan, names.code_page);
     write_load(out, plan);
     return std::ferror(out) == 0;
 }

@@ -46,6 +46,32 @@ constexpr uint64_t latest_seconds = 999999999999999999;
 
 } // namespace
 
+namespace {
+
+struct utc_fields {
+    unsigned year, month, day, hour, minute, second;
+};
+
+// The fields of YYYY-MM-DDTHH:MM:SSZ, unchecked; false for text of another form.
+bool read_fields(std::string_view text, utc_fields& f)
+{
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || text[19] != 'Z')
+        return false;
+    return read_digits(text, 0, 4, f.year) && read_digits(text, 5, 2, f.month) &&
+           read_digits(text, 8, 2, f.day) && read_digits(text, 11, 2, f.hour) &&
+           read_digits(text, 14, 2, f.minute) && read_digits(text, 17, 2, f.second);
+}
+
+unsigned days_in_month(unsigned year, unsigned month)
+{
+    static constexpr unsigned month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month_days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+} // namespace
+
 bool parse_time(std::string_view text, int64_t& seconds)
 {
     uint64_t value = 0;
@@ -58,23 +84,26 @@ bool parse_time(std::string_view text, int64_t& seconds)
     case number_reading::not_a_number:
         break;
     }
-    // YYYY-MM-DDTHH:MM:SSZ
-    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':' || text[19] != 'Z')
+    utc_fields f{};
+    if (!read_fields(text, f) || f.year < 1970 || f.month < 1 || f.month > 12 || f.day < 1 ||
+        f.day > days_in_month(f.year, f.month) || f.hour > 23 || f.minute > 59 || f.second > 59)
         return false;
-    unsigned year, month, day, hour, minute, second;
-    if (!read_digits(text, 0, 4, year) || !read_digits(text, 5, 2, month) || !read_digits(text, 8, 2, day) ||
-        !read_digits(text, 11, 2, hour) || !read_digits(text, 14, 2, minute) ||
-        !read_digits(text, 17, 2, second))
-        return false;
-    static constexpr unsigned month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > month_days[month - 1] ||
-        (month == 2 && day == 29 && !leap) || hour > 23 || minute > 59 || second > 59)
-        return false;
-    seconds =
-        days_from_civil(year, month, day) * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+    seconds = days_from_civil(f.year, f.month, f.day) * 86400 + int64_t{f.hour} * 3600 +
+              int64_t{f.minute} * 60 + f.second;
     return true;
+}
+
+std::string time_problem(std::string_view text)
+{
+    utc_fields f{};
+    if (!read_fields(text, f) || f.month < 1 || f.month > 12)
+        return {};
+    if (f.day > days_in_month(f.year, f.month))
+        return "names no day: " + std::string(text.substr(0, 7)) + " has " +
+               std::to_string(days_in_month(f.year, f.month)) + " days";
+    if (f.hour == 23 && f.minute == 59 && f.second == 60)
+        return "is a leap second, which seconds since 1970 do not count: give the second before or after it";
+    return {};
 }
 
 std::string format_time(int64_t seconds)

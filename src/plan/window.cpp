@@ -211,16 +211,17 @@ std::vector<window_plan> plan_window_uppers(const std::vector<weight_group>& gro
 }
 
 window_plan plan_window(const std::vector<weight_group>& groups, const plan_query& query, unsigned threads,
-                        size_t slices)
+                        int64_t slice_seconds)
 {
     mix_census census = count_mixes(query);
     const std::vector<uint32_t> peaks =
         plan_all_mixes(groups, query.lower, {query.upper}, census.cases, std::max(1u, threads));
     window_plan plan = window_of(census, peaks, 0, 1);
-    if (slices > 0) {
-        const int64_t starts = start_count(query);
-        plan.slice_seconds = (starts + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
-        plan.slice_peaks = slice_peaks(census, query, plan.slice_seconds);
+    if (slice_seconds > 0) {
+        plan.slice_seconds = slice_seconds;
+        slice_peak_lines lines = slice_peaks(census, query, plan.slice_seconds);
+        plan.slice_peaks = std::move(lines.all);
+        plan.slice_peaks_without_mix_zero = std::move(lines.without_mix_zero);
     }
     return plan;
 }

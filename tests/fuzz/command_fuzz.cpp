@@ -19,7 +19,11 @@ int32_t now;
 int clock_reads;
 std::vector<uint64_t> waits;
 
-void fake_machine_name(char* seed_name) { std::memcpy(seed_name, "FUZZ-HOST", 10); }
+bool fake_machine_name(char* seed_name)
+{
+    std::memcpy(seed_name, "FUZZ-HOST", 10);
+    return true;
+}
 int32_t fake_clock()
 {
     ++clock_reads;

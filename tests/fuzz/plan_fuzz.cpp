@@ -1,9 +1,11 @@
 // stagger-plan's option parsing, name reading and reports, on any bytes: the
 // options are read or refused, a names list always reads back as the names
-// the command would take, and every report of a readable request is written.
+// the command would take, and every report of a readable request is written,
+// its chart too.
 //
 // Input: the arguments, separated by zero bytes, then two zero bytes, then
 // the names list given on standard input.
+#include "chart.h"
 #include "delay.h"
 #include "fleet.h"
 #include "options.h"
@@ -127,12 +129,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reading.outcome == options_outcome::plan) {
         require(request.lower <= request.upper, "ordered bounds");
         require(request.window >= 1, "a window of at least one second");
-        const plan_query query{request.lower, request.upper, request.start,
-                               plans_a_window(request) ? request.window : 1, 1};
-        const fleet_plan plan = plan_fleet(f, query, {2, 0});
+        const plan_query query{request.lower, request.upper, request.start, request.window, request.every};
+        const fleet_plan plan =
+            plan_fleet(f, query, {2, chart_points, !request.this_machine, request.this_machine});
         require(write_summary(sink, f, plan) && write_csv(sink, f, plan) &&
-                    write_this_machine(sink, f, plan, std::min<int64_t>(request.window, 100), request.csv),
+                    write_this_machine(sink, f, plan, request.csv),
                 "reports written");
+        const std::string chart = plan_chart_svg(plan);
+        require(chart.rfind("<?xml", 0) == 0 && chart.size() > 7 &&
+                    chart.compare(chart.size() - 7, 7, "</svg>\n") == 0,
+                "a whole chart");
+        require(std::none_of(chart.begin(), chart.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),
+                "a chart without control bytes");
     }
     std::fclose(sink);
     return 0;

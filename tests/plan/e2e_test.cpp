@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -101,6 +104,86 @@ TEST(PlanCsv, SameDelaysAsTheCommandInTheSameSecond)
     }
 }
 
+TEST(PlanCsv, ANameTypedOnWindowsDrawsInItsCodePage)
+{
+    // stagger.exe 1000 100000 J\u00FCrgen gets the name in the ANSI code page;
+    // the command given those bytes draws what a Windows machine draws.
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        child c = start(command_path(), {"stagger", "1000", "100000", "J\xFCrgen"});
+        const std::string announced = read_line(c);
+        kill(c.pid, SIGKILL);
+        finish(c);
+        const outcome o =
+            plan({"1000", "100000", "--csv", "--code-page", "1252", "--at", std::to_string(before)},
+                 "J\xC3\xBCrgen\n");
+        if (std::time(nullptr) != before)
+            continue;
+        const std::string row = lines(o.output).at(1);
+        EXPECT_EQ(row.substr(0, row.find(',')), "J\xC3\xBCrgen") << "shown in UTF-8";
+        EXPECT_EQ("sleep.. " + row.substr(row.rfind(',') + 1) + " sec.\n", announced);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << "no run stayed within one second";
+}
+
+TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
+{
+    // Select-Object Name | Out-File: UTF-16 with its mark, and a table's heading.
+    std::string out_file = "\xFF\xFE";
+    for (const char c : std::string("\r\nName\r\n----\r\nWS-0042\r\n\r\n\r\n"))
+        out_file += std::string{c, '\0'};
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        const char* rows;
+        const char* errors;
+    } cases[] = {
+        {{"--names", "windows"},
+         "m\xC3\xBCller-pc\n",
+         "M\xC3\x9CLLER-PC,2396,41\n",
+         "stagger-plan: warning: 1 computer name holds characters other than A-Z, 0-9 and -, which Windows "
+         "may "
+         "map otherwise than planned (Wine makes each byte an _); the first is \"M\xC3\x9CLLER-PC\"\n"},
+        {{"--column", "SamAccountName", "--names", "windows"},
+         "#TYPE Selected.Microsoft.ActiveDirectory.Management.ADComputer\r\n\"Name\";\"SamAccountName\"\r\n"
+         "\"WS-0042\";\"WS-0042$\"\r\n",
+         "WS-0042,1069,38\n",
+         ""},
+        {{"--column", "2", "--separator", "tab"}, "Enabled\tName\nTrue\tWS-0042\n", "WS-0042,1069,38\n", ""},
+        {{}, out_file, "WS-0042,1069,38\n", ""},
+        {{"--code-page", "1252"},
+         "WS-0042\n\xCE\xA9\xCE\xA9\nJ?rgen\n",
+         "WS-0042,1069,38\nJ?rgen,1554,58\n",
+         "stagger-plan: standard input line 2: \"\xCE\xA9\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code page "
+         "1252 has no "
+         "byte for; not planned\n"
+         "stagger-plan: hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII by default "
+         "in "
+         "Windows PowerShell 5.1: export with -Encoding UTF8\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"30", "90", "--csv", "--at", "1700000000"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const outcome o = plan(args, c.input);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        EXPECT_EQ(o.output, std::string("name,weight,delay\n") + c.rows) << c.input;
+        EXPECT_EQ(o.errors, c.errors) << c.input;
+    }
+    // The summary says it, on standard output; a list of names none of which
+    // can be planned is no plan.
+    const outcome summary = plan({"30", "90", "--at", "1700000000", "--names", "windows"}, out_file);
+    EXPECT_NE(summary.output.find("  table heading:     \"Name\" and the dashes under it, skipped\n"),
+              std::string::npos)
+        << summary.output;
+    const outcome none = plan({"30", "90", "--code-page", "1251"}, "\xCE\xA9\n");
+    EXPECT_EQ(exit_status(none), 2);
+    EXPECT_EQ(none.errors,
+              "stagger-plan: standard input line 1: \"\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code "
+              "page 1251 has no byte for; not planned\nstagger-plan: no names to plan\n");
+}
+
 TEST(PlanSummary, SmallFleetByHand)
 {
     // At the worked example's second with bounds 30..90: A and B weigh 0 and
@@ -146,6 +229,81 @@ TEST(PlanSummary, WindowReportsMedianAndWorstStartSecond)
               std::string::npos)
         << o.output;
     EXPECT_NE(o.output.find("worst start second:  "), std::string::npos);
+}
+
+TEST(PlanAssign, TheSummarysFiguresAreThoseOfTheMapsNames)
+{
+    // The map's names planned again as NAME arguments, the ordinary way,
+    // give the figures the summary puts under "with the map".
+    const fs::path dir = scratch_dir();
+    const std::string map = (dir / "map.csv").string();
+    fs::remove(map);
+    std::string names;
+    for (int i = 1; i <= 400; ++i)
+        names += "ws-" + std::to_string(1000 + i) + ".corp.example\n";
+    const outcome o = plan(
+        {"30", "90", "--names", "linux", "--at", "1797745000", "--window", "1200", "--assign", map}, names);
+    ASSERT_EQ(exit_status(o), 0) << o.errors;
+    std::ifstream in(map);
+    std::string line, listed;
+    std::getline(in, line);
+    EXPECT_EQ(line, "machine,name");
+    size_t rows = 0;
+    for (; std::getline(in, line); ++rows) {
+        EXPECT_EQ(line.rfind("ws-" + std::to_string(1001 + rows) + ",", 0), 0u) << line;
+        listed += line.substr(line.find(',') + 1) + "\n";
+    }
+    EXPECT_EQ(rows, 400u);
+    const outcome again = plan({"30", "90", "--at", "1797745000", "--window", "1200"}, listed);
+    ASSERT_EQ(exit_status(again), 0) << again.errors;
+    const auto after = [&](const char* label) {
+        const size_t at = o.output.find(label);
+        EXPECT_NE(at, std::string::npos) << label << " in " << o.output;
+        std::istringstream row(o.output.substr(at + std::strlen(label)));
+        unsigned before = 0, with_map = 0;
+        row >> before >> with_map;
+        return std::to_string(with_map);
+    };
+    const std::string usual = "peak load:           median " + after("  median:") + ", worst " +
+                              after("  worst:") + " machines in one second";
+    EXPECT_NE(again.output.find(usual), std::string::npos) << usual << "\n" << again.output;
+    EXPECT_NE(again.output.find("without mix 0:     median"), std::string::npos);
+    EXPECT_NE(again.output.find(", worst " + after("  worst, mix 0 aside:") + ", at"), std::string::npos)
+        << again.output;
+    EXPECT_NE(again.output.find("distinct weights:    " + after("  distinct weights:") + "\n"),
+              std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(PlanSummary, AJobAtAFixedTimeIsPlannedAtThoseStartSecondsOnly)
+{
+    // A daily job at 03:00 UTC for a year: 365 start seconds, the worst of them by day.
+    std::string names;
+    for (int i = 1; i <= 300; ++i)
+        names += "ws-" + std::to_string(i) + "\n";
+    const outcome daily =
+        plan({"30", "90", "--at", "2027-01-01T03:00:00Z", "--window", "31536000", "--every", "86400"}, names);
+    ASSERT_EQ(exit_status(daily), 0) << daily.errors;
+    EXPECT_NE(daily.output.find("start seconds:       365, from 2027-01-01T03:00:00Z, every 86400 s\n"),
+              std::string::npos)
+        << daily.output;
+    const size_t worst = daily.output.find("worst start second:  2027-");
+    ASSERT_NE(worst, std::string::npos) << daily.output;
+    const std::string day = daily.output.substr(worst + 21, 10);
+    EXPECT_NE(daily.output.find("worst day:           " + day + "\n"), std::string::npos) << daily.output;
+    EXPECT_NE(daily.output.find(day + "T03:00:00Z"), std::string::npos) << "the worst start is at 03:00";
+    // The same start seconds as CSV rows, and as a table of ranges.
+    const outcome rows =
+        plan({"30", "90", "--at", "2027-01-01T03:00:00Z", "--window", "259200", "--every", "86400", "--csv"},
+             "WS-0042\n");
+    ASSERT_EQ(exit_status(rows), 0) << rows.errors;
+    EXPECT_EQ(lines(rows.output).size(), 4u) << rows.output;
+    EXPECT_EQ(lines(rows.output)[3].rfind("2027-01-03T03:00:00Z,WS-0042,1069,", 0), 0u) << rows.output;
+    const outcome table =
+        plan({"30", "90", "--at", "2027-01-01T03:00:00Z", "--every", "3600", "--max-load", "50"}, names);
+    ASSERT_EQ(exit_status(table), 0) << table.errors;
+    EXPECT_NE(table.output.find("over 24 start seconds from 2027-01-01T03:00:00Z"), std::string::npos)
+        << table.output;
 }
 
 TEST(PlanThisMachine, ListsWhatTheCommandWouldDrawHere)
@@ -278,7 +436,7 @@ TEST(PlanSvg, TheListOfNamesIsNeverReplaced)
     fs::create_symlink("fleet.txt", dir / "link.txt");
     fs::create_hard_link(names, dir / "hard.txt");
     standard_input_path = names.string();
-    const std::string refused = "; give the chart another name\n";
+    const std::string refused = "; choose another file\n";
     const struct {
         std::vector<std::string> args;
         const char* svg;
@@ -321,7 +479,7 @@ TEST(PlanSvg, WhatStandsAtThePathIsKept)
         mode_t mode_after;
     } cases[] = {
         {"a file keeps its mode", "chart.svg", nullptr, 0640, "chart.svg", 0640},
-        {"a read-only file keeps its mode", "chart.svg", nullptr, 0444, "chart.svg", 0444},
+        {"a file for its owner alone keeps its mode", "chart.svg", nullptr, 0600, "chart.svg", 0600},
         {"a set-user-ID file keeps the bit", "chart.svg", nullptr, 04750, "chart.svg", 04750},
         {"a new file gets the umask's mode", "chart.svg", nullptr, 0, "chart.svg", new_mode},
         {"a link is followed and stays", "link.svg", "chart.svg", 0604, "chart.svg", 0604},
@@ -501,9 +659,7 @@ TEST(PlanErrors, OneLineAndStatusTwo)
     } cases[] = {
         {{}, "", "stagger-plan: missing bounds: give MIN and MAX, as to stagger\n"},
         {{"30"}, "", "stagger-plan: missing bound: give MAX too, as to stagger\n"},
-        {{"30", "90", "--bogus"},
-         "",
-         "stagger-plan: The following argument was not expected: --bogus (see --help)\n"},
+        {{"30", "90", "--bogus"}, "", "stagger-plan: unknown option '--bogus' (see --help)\n"},
         {{"30", "90", "/nonexistent/names.txt"},
          "",
          "stagger-plan: cannot read /nonexistent/names.txt: No such file or directory\n"},
@@ -513,8 +669,11 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --at 'yesterday' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
         {{"30", "90", "--at", "2023-02-29T00:00:00Z"},
          "A\n",
-         "stagger-plan: --at '2023-02-29T00:00:00Z' is neither whole seconds since 1970 nor "
-         "YYYY-MM-DDTHH:MM:SSZ\n"},
+         "stagger-plan: --at '2023-02-29T00:00:00Z' names no day: 2023-02 has 28 days\n"},
+        {{"30", "90", "--at", "2016-12-31T23:59:60Z"},
+         "A\n",
+         "stagger-plan: --at '2016-12-31T23:59:60Z' is a leap second, which seconds since 1970 do not count: "
+         "give the second before or after it\n"},
         {{"30", "90", "--window", "1h"},
          "A\n",
          "stagger-plan: --window '1h' is not a whole number of seconds\n"},
@@ -524,12 +683,28 @@ TEST(PlanErrors, OneLineAndStatusTwo)
          "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
         {{"30", "90", "--window", "10", "--csv"},
          "A\n",
-         "stagger-plan: --csv lists one start second; drop --window or plan with --this-machine\n"},
+         "stagger-plan: --csv lists one start second; give --every, drop --window, or --this-machine\n"},
         {{"30", "90", "names.txt", "--this-machine"},
          "",
          "stagger-plan: --this-machine plans this machine alone; drop NAMES-FILE\n"},
         {{"30", "90"}, "", "stagger-plan: no names to plan\n"},
         {{"30", "90"}, "\n  \n\r\n", "stagger-plan: no names to plan\n"},
+        // Paths and option values as text, whatever control bytes they hold.
+        {{"30", "90", "/nonexistent/\x1b]0;owned\x07.txt"},
+         "",
+         "stagger-plan: cannot read /nonexistent/\\x1B]0;owned\\x07.txt: No such file or directory\n"},
+        {{"30", "90", "--at",
+          "\xC2\x9B"
+          "2J"},
+         "A\n",
+         "stagger-plan: --at '\\xC2\\x9B2J' is neither whole seconds since 1970 nor YYYY-MM-DDTHH:MM:SSZ\n"},
+        {{"30", "90", "--names", "\x1b[2J"},
+         "A\n",
+         "stagger-plan: --names '\\x1B[2J' is not one of argument, linux, windows\n"},
+        {{"30", "90", "--\x1b[2J"}, "", "stagger-plan: unknown option '--\\x1B[2J' (see --help)\n"},
+        {{"30", "90", "--svg", "/nonexistent/\x1b[2J.svg"},
+         "A\n",
+         "stagger-plan: cannot write /nonexistent/\\x1B[2J.svg: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const outcome o = plan(c.args, c.input);
@@ -571,12 +746,13 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
     const outcome o = plan({"30", "90", "--csv", "--at", "1700000000"}, list);
     EXPECT_EQ(exit_status(o), 0) << o.errors;
     const auto rows = lines(o.output);
-    // The header, bytes 1-8 (the tab after them is trimmed) and 11-25 (a
-    // carriage return inside a name stays, quoted), and the long line.
-    ASSERT_EQ(rows.size(), 4u);
+    // The header, bytes 1-8 (the tab after them is trimmed), 11-12 (the
+    // carriage return after them ends their line), 14-28, and the long line.
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1], "\x01\x02\x03\x04\x05\x06\x07\x08,168,87");
-    EXPECT_EQ(rows[2], "\"\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\",2170,45");
-    EXPECT_EQ(rows[3], "xxxxxxxxxxxxxxx,12600,72");
+    EXPECT_EQ(rows[2], "\x0b\x0c,12,90");
+    EXPECT_EQ(rows[3], "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c,2485,69");
+    EXPECT_EQ(rows[4], "xxxxxxxxxxxxxxx,12600,72");
     const outcome summary = plan({"30", "90", "--at", "1700000000"}, list);
     EXPECT_EQ(exit_status(summary), 0);
     EXPECT_NE(summary.output.find("  cut to 15 bytes:   2\n"), std::string::npos) << summary.output;
@@ -585,12 +761,16 @@ TEST(PlanBadInput, EveryByteAndAMegabyteLine)
     const outcome escaped = plan({"30", "90", "--at", "1700000000"}, "\x1b\n\x7f\nA\n");
     EXPECT_NE(escaped.output.find("\n  \\x1B, \\x7F, A\n"), std::string::npos) << escaped.output;
     EXPECT_EQ(escaped.output.find_first_of("\x1b\x7f"), std::string::npos);
+    // So do C1 controls (U+009B is ESC [ to many terminals), here names that share a weight.
+    const outcome c1 = plan({"30", "90", "--at", "1700000000"}, "\xC2\x9B\n\xC2\x9B\n");
+    EXPECT_NE(c1.output.find(" names: \\xC2\\x9B, \\xC2\\x9B\n"), std::string::npos) << c1.output;
+    EXPECT_EQ(c1.output.find("\xC2\x9B"), std::string::npos);
     // A zero byte is never part of a names list.
     const outcome zero =
         plan({"30", "90", "--csv", "--at", "1700000000"}, list + std::string("zero\0byte\n", 10));
     EXPECT_EQ(exit_status(zero), 2);
     EXPECT_EQ(zero.errors,
-              "stagger-plan: cannot read standard input: line 4 holds a zero byte: not a names list "
+              "stagger-plan: cannot read standard input: line 5 holds a zero byte: not a names list "
               "(or UTF-16 without its byte-order mark)\n");
     EXPECT_EQ(zero.output, "");
 }
@@ -750,6 +930,42 @@ TEST(PlanInput, ALongLineTakesNoMoreMemoryThanAShortOne)
     fs::remove_all(dir);
 }
 
+TEST(PlanInput, OutOfMemorySaysHowManyNamesWereRead)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    const fs::path dir = scratch_dir();
+    const fs::path names = dir / "sixteen-million.txt";
+    {
+        std::ofstream out(names, std::ios::binary);
+        const std::string block(2 << 20, 'a');
+        std::string lines;
+        for (size_t i = 0; i < block.size(); i += 2)
+            lines += "a\n";
+        for (int i = 0; i < 16; ++i)
+            out << lines;
+    }
+    // 64 MB of address space, where the names alone take 256 MB: --csv keeps
+    // every name for its rows.
+    const outcome o = run(plan_path(), {"stagger-plan", "30", "90", "--at", "0", "--csv", names.string()},
+                          output::pipe, {}, [] {
+                              const rlimit small{64 << 20, 64 << 20};
+                              setrlimit(RLIMIT_AS, &small);
+                          });
+    EXPECT_EQ(exit_status(o), 2) << o.errors;
+    const std::string head = "stagger-plan: out of memory after ";
+    const std::string tail = " names: plan the list in parts, or on a machine with more memory\n";
+    ASSERT_EQ(o.errors.rfind(head, 0), 0u) << o.errors;
+    ASSERT_GT(o.errors.size(), head.size() + tail.size());
+    EXPECT_EQ(o.errors.substr(o.errors.size() - tail.size()), tail);
+    const long read = std::stol(o.errors.substr(head.size()));
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 16L << 20);
+    EXPECT_EQ(o.output, "");
+    fs::remove_all(dir);
+}
+
 TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
 {
     std::string fleet;
@@ -784,6 +1000,271 @@ TEST(PlanOutput, AFullDiskStopsALongListingAtOnce)
     EXPECT_EQ(exit_status(o), 2);
     EXPECT_EQ(o.errors, "stagger-plan: cannot write standard output: No space left on device\n");
     EXPECT_LT(o.cpu, 2.0) << "the listing went on after the disk was full";
+}
+
+} // namespace
+
+namespace {
+
+// Whether the tool the test needs is here; CI must have it.
+bool have_tool(const char* check)
+{
+    if (std::system((std::string(check) + " >/dev/null 2>&1").c_str()) == 0)
+        return true;
+    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+        ADD_FAILURE() << "CI runs this test, but this fails: " << check;
+    return false;
+}
+
+struct shell_outcome {
+    int status = -1; // the shell's, 128 + N for a run a signal ended
+    std::string said;
+};
+
+// Runs a shell command line in dir, with what it writes on both outputs.
+// In it, $P is the planner.
+shell_outcome shell(const fs::path& dir, const std::string& command)
+{
+    const std::string line = "cd '" + dir.string() + "' && P='" + plan_path() +
+                             "' ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS; { " + command + "; } 2>&1";
+    shell_outcome o;
+    FILE* p = popen(line.c_str(), "r");
+    if (p == nullptr)
+        return o;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        o.said.append(buffer, got);
+    const int status = pclose(p);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+ino_t inode(const fs::path& path)
+{
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+// Who the next run is, for a child setup: a user, a group and its groups.
+uid_t run_uid = 0;
+gid_t run_gid = 0;
+std::vector<gid_t> run_groups;
+void run_as_the_user()
+{
+    if (setgroups(run_groups.size(), run_groups.data()) != 0 || setgid(run_gid) != 0 || setuid(run_uid) != 0)
+        _exit(126);
+}
+
+TEST(PlanSvg, ReplacingKeepsAccessListsAndExtendedAttributes)
+{
+    if (!have_tool("setfacl --version") || !have_tool("setfattr --version"))
+        GTEST_SKIP() << "setfacl or setfattr is missing (packages acl, attr)";
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "acl";
+    const struct {
+        const char* what;
+        const char* on_chart;  // run on the old chart first
+        const char* on_folder; // run on its folder first
+    } cases[] = {
+        {"a named user's access and the group's own", "setfacl -m u:nobody:rw,g::r chart.svg", "true"},
+        {"a note in an extended attribute", "setfattr -n user.note -v 'kept' chart.svg", "true"},
+        {"a folder's default access list, which the old chart did not have", "true",
+         "setfacl -d -m u:daemon:rw ."},
+        {"both, in a folder with a default list",
+         "setfacl -m u:nobody:rw chart.svg && setfattr -n user.a -v 1 chart.svg",
+         "setfacl -d -m u:daemon:rw ."},
+    };
+    const std::string facts =
+        "getfacl -cp chart.svg; getfattr -d -m - chart.svg; stat -c '%a %U %G' chart.svg";
+    for (const auto& c : cases) {
+        fs::create_directories(dir);
+        write_text(dir / "chart.svg", "old chart\n");
+        ASSERT_EQ(chmod((dir / "chart.svg").c_str(), 0640), 0);
+        ASSERT_EQ(shell(dir, std::string(c.on_chart) + " && " + c.on_folder).status, 0) << c.what;
+        write_text(dir / "names.txt", chart_fleet);
+        const shell_outcome before = shell(dir, facts);
+        const shell_outcome o = shell(dir, "$P 30 90 --at 1700000000 names.txt --svg chart.svg >/dev/null");
+        EXPECT_EQ(o.status, 0) << c.what << ": " << o.said;
+        EXPECT_EQ(file_text(dir / "chart.svg"), chart) << c.what;
+        EXPECT_EQ(shell(dir, facts).said, before.said) << c.what;
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"chart.svg", "names.txt"})) << c.what;
+        fs::remove_all(dir);
+    }
+    fs::remove_all(scratch_dir());
+}
+
+TEST(PlanSvg, AnotherUsersFileInASharedFolderKeepsItsOwnerAndGroup)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "setting up other users' files needs root";
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "shared";
+    // daemon (1) in the group staff (50) writes a chart in staff's folder.
+    const struct {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        bool in_place; // written where it stands rather than replaced
+    } cases[] = {
+        {"another member's file", 65534, 50, true},
+        {"the user's own file keeps the shared group", 1, 50, false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(dir);
+        const fs::path svg = dir / "chart.svg";
+        write_text(svg, "old chart\n");
+        ASSERT_EQ(chown(dir.c_str(), 0, 50), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0775), 0);
+        ASSERT_EQ(chown(svg.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(svg.c_str(), 0664), 0);
+        const ino_t before = inode(svg);
+        run_uid = 1;
+        run_gid = 1;
+        run_groups = {1, 50};
+        const outcome o = run(plan_path(), chart_command(svg), output::pipe, chart_fleet, run_as_the_user);
+        EXPECT_EQ(exit_status(o), 0) << c.what << ": " << o.errors;
+        EXPECT_EQ(file_text(svg), chart) << c.what;
+        struct stat after {};
+        ASSERT_EQ(stat(svg.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.what;
+        EXPECT_EQ(after.st_gid, c.group) << c.what;
+        EXPECT_EQ(after.st_mode & 07777, 0664u) << c.what;
+        EXPECT_EQ(after.st_ino == before, c.in_place) << c.what;
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"chart.svg"}) << c.what;
+        fs::remove_all(dir);
+    }
+    fs::remove_all(scratch_dir());
+}
+
+TEST(PlanSvg, AChartTheUserMayNotWriteIsRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "setting up other users' files needs root";
+    const fs::path dir = scratch_dir() / "read-only";
+    const std::string read_only = "it is read-only; make it writable or choose another file";
+    const struct {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        uid_t runner; // nobody or root
+        std::string reason;
+    } cases[] = {
+        {"read-only to its owner", 65534, 0444, 65534, read_only},
+        {"read-only, for root too", 0, 0444, 0, read_only},
+        {"another user's read-only file", 0, 0444, 65534, read_only},
+        {"another user's file", 0, 0644, 65534, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(dir);
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0); // anyone may replace files here
+        const fs::path svg = dir / "chart.svg";
+        write_text(svg, "old chart\n");
+        ASSERT_EQ(chown(svg.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(svg.c_str(), c.mode), 0);
+        run_uid = c.runner;
+        run_gid = c.runner;
+        run_groups = {c.runner};
+        const outcome o = run(plan_path(), chart_command(svg), output::pipe, chart_fleet, run_as_the_user);
+        EXPECT_EQ(exit_status(o), 2) << c.what;
+        EXPECT_EQ(o.errors, "stagger-plan: cannot write " + svg.string() + ": " + c.reason + "\n") << c.what;
+        EXPECT_EQ(o.output, "") << c.what;
+        EXPECT_EQ(file_text(svg), "old chart\n") << c.what;
+        struct stat after {};
+        ASSERT_EQ(stat(svg.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.what;
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"chart.svg"}) << c.what;
+        fs::remove_all(dir);
+    }
+    fs::remove_all(scratch_dir());
+}
+
+TEST(PlanSvg, StandardStreamsAsTheChartAreNeverReplaced)
+{
+    const std::string chart = reference_chart();
+    const fs::path dir = scratch_dir() / "streams";
+    const std::string plan = "$P 30 90 --at 1700000000 ";
+    const std::string no_chart = "; choose another file\n";
+    const struct {
+        const char* what;
+        std::string command;
+        int status;
+        std::string said;      // on standard output and error
+        std::string log_after; // log, which held "earlier\n"
+    } cases[] = {
+        {"the pipe of names", "printf 'A\\nWS-0042\\nB\\n' | " + plan + "--svg /dev/stdin", 2,
+         "stagger-plan: cannot write /dev/stdin: it is standard input, the list of names" + no_chart,
+         "earlier\n"},
+        {"a pipe on standard input", "echo x | " + plan + "names.txt --svg /dev/stdin", 2,
+         "stagger-plan: cannot write /dev/stdin: it is standard input" + no_chart, "earlier\n"},
+        {"the file on standard input", plan + "names.txt --svg log < log", 2,
+         "stagger-plan: cannot write log: it is standard input" + no_chart, "earlier\n"},
+        {"standard error, a log", plan + "names.txt --svg /dev/stderr 2>>log >/dev/null", 0, "",
+         "earlier\n" + chart},
+        {"another open descriptor", plan + "names.txt --svg /proc/self/fd/3 3>>log >/dev/null", 0, "",
+         "earlier\n" + chart},
+        {"standard output, the file named", plan + "names.txt --svg log >>log", 0, "",
+         "earlier\n" + chart + "names planned:"},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(dir);
+        write_text(dir / "names.txt", chart_fleet);
+        write_text(dir / "log", "earlier\n");
+        const ino_t before = inode(dir / "log");
+        const shell_outcome o = shell(dir, c.command);
+        EXPECT_EQ(o.status, c.status) << c.what << ": " << o.said;
+        EXPECT_EQ(o.said, c.said) << c.what;
+        EXPECT_EQ(file_text(dir / "log").substr(0, c.log_after.size()), c.log_after) << c.what;
+        EXPECT_EQ(inode(dir / "log"), before) << c.what << ": the log was replaced";
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"log", "names.txt"})) << c.what;
+        fs::remove_all(dir);
+    }
+    fs::remove_all(scratch_dir());
+}
+
+TEST(PlanSvg, AStoppedRunLeavesTheOldChartAndNoPartOfTheNew)
+{
+    if (!have_tool("strace -V") || !have_tool("prlimit --version"))
+        GTEST_SKIP() << "strace or prlimit is missing (packages strace, util-linux)";
+    const fs::path dir = scratch_dir() / "stopped";
+    const std::string plan = "$P 30 90 names.txt --svg chart.svg >/dev/null";
+    // The signal comes as the new chart is put on the disk.
+    const std::string at_sync = "strace -o /dev/null -e trace=fsync -e inject=fsync:signal=";
+    const struct {
+        const char* what;
+        std::string command;
+        int status;
+        std::string said;
+        const char* left; // what else stands in the folder after
+    } cases[] = {
+        {"a file size limit", "prlimit --fsize=512 " + plan, 2,
+         "stagger-plan: cannot write chart.svg: File too large\n", nullptr},
+        {"an interrupt", at_sync + "SIGINT " + plan, 128 + SIGINT, "", nullptr},
+        {"a request to end", at_sync + "SIGTERM " + plan, 128 + SIGTERM, "", nullptr},
+        {"a hang-up", at_sync + "SIGHUP " + plan, 128 + SIGHUP, "", nullptr},
+        // Nothing can clean up after SIGKILL: what is left says what it is.
+        {"a kill", at_sync + "SIGKILL " + plan, 128 + SIGKILL, "", "chart.svg.stagger-plan-"},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(dir);
+        write_text(dir / "names.txt", chart_fleet);
+        write_text(dir / "chart.svg", "old chart\n");
+        const shell_outcome o = shell(dir, c.command);
+        EXPECT_EQ(o.status, c.status) << c.what << ": " << o.said;
+        EXPECT_EQ(o.said.substr(0, c.said.size()), c.said) << c.what;
+        EXPECT_EQ(file_text(dir / "chart.svg"), "old chart\n") << c.what;
+        std::vector<std::string> left = entries(dir);
+        left.erase(std::remove(left.begin(), left.end(), "chart.svg"), left.end());
+        left.erase(std::remove(left.begin(), left.end(), "names.txt"), left.end());
+        if (c.left == nullptr) {
+            EXPECT_EQ(left, std::vector<std::string>{}) << c.what;
+        } else {
+            ASSERT_EQ(left.size(), 1u) << c.what;
+            EXPECT_EQ(left[0].rfind(c.left, 0), 0u) << left[0];
+            EXPECT_EQ(left[0].substr(left[0].size() - 8), ".partial") << left[0];
+        }
+        fs::remove_all(dir);
+    }
+    fs::remove_all(scratch_dir());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "fake_file_system.h"
 
+#include "file_facts.h"
+#include "stopping.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -113,6 +116,10 @@ bool create_new_file(const std::string& path, open_file& file, fs_error& error)
         error = {failure::exists, std::strerror(EEXIST)};
         return false;
     }
+    if (path.size() - (path.rfind('/') + 1) > the_fake.longest_name) {
+        error = {failure::too_long, std::strerror(ENAMETOOLONG)};
+        return false;
+    }
     new_file(path, 0644, the_fake.user);
     file = ++last_handle;
     open_files[file] = path;
@@ -143,11 +150,16 @@ bool keep_owner(open_file file, const file_facts& old, fs_error& error)
     return true;
 }
 
-bool keep_mode(open_file file, const file_facts& old, bool special, fs_error& error)
+bool keep_extended_attributes(const std::string& old_path, open_file, fs_error& error)
+{
+    return !fails("attributes", old_path, error);
+}
+
+bool keep_mode(open_file file, const file_facts& old, fs_error& error)
 {
     if (fails("mode", "", error))
         return false;
-    the_fake.files[open_files[file]].facts.mode = old.mode & (special ? 07777u : 0777u);
+    the_fake.files[open_files[file]].facts.mode = old.mode;
     return true;
 }
 
@@ -181,6 +193,10 @@ void remove_file(const std::string& path)
     the_fake.calls.push_back("remove " + path);
     the_fake.files.erase(path);
 }
+
+void remove_when_stopped(const std::string& path) { the_fake.calls.push_back("guard " + path); }
+
+void stop_removing() { the_fake.calls.emplace_back("unguard"); }
 
 bool write_descriptor(int descriptor, const std::string& text, fs_error& error)
 {

@@ -18,12 +18,14 @@ struct fake_file {
 struct fake_system {
     std::map<std::string, fake_file> files;
     file_facts descriptors[3];
-    std::string through[3]; // what was written through descriptors 0, 1 and 2
-    // The calls that fail, by name ("create", "open", "owner", "mode",
-    // "write", "sync", "close", "rename"), and how.
+    std::string through[4]; // what was written through descriptors 0 to 3
+    // The calls that fail, by name ("look", "create", "open", "owner",
+    // "attributes", "mode", "write", "sync", "close", "rename", "through"),
+    // and how.
     std::map<std::string, fs_error> failing;
     std::vector<std::string> calls; // each call made, with its path where it has one
     std::uint32_t user = 1000;      // whom new files belong to
+    size_t longest_name = 255;      // of a file, without its folder
 };
 
 // The one fake, emptied for each case.

@@ -49,12 +49,12 @@ TEST(ListReading, LinesAsTheCommandTakesNames)
                              "ABCDEFGHIJKLMNOPQRST\n"
                              "ABCDEFGHIJKLMNO   \n"
                              "a b\tc\n"
-                             "cr\rinside\n"
+                             "cr\ralone\n"
                              "last-without-newline";
     const reading r = read_list(text);
     ASSERT_TRUE(r.ok) << r.error;
-    const std::vector<std::string> names{"WS-0042", "spaced",     "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO",
-                                         "a b\tc",  "cr\rinside", "last-without-ne"};
+    const std::vector<std::string> names{"WS-0042", "spaced", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO",
+                                         "a b\tc",  "cr",     "alone",           "last-without-ne"};
     EXPECT_EQ(r.names, names);
     EXPECT_EQ(r.counts.blank, 3u);
     EXPECT_EQ(r.counts.cut, 2u) << "trailing blanks do not make a name long";
@@ -86,6 +86,14 @@ TEST(ListReading, CsvExports)
          0,
          "Name",
          0},
+        {"a type line with commas",
+         "#TYPE System.Collections.Generic.Dictionary`2[[System.String, mscorlib],[System.Object, "
+         "mscorlib]]\n\"Os\",\"Name\"\n\"Win\",\"WS-0001\"\n",
+         "Name",
+         {"WS-0001"},
+         0,
+         "Name",
+         1},
         {"by number",
          "Enabled,Name\nTrue,WS-0001\nFalse,WS-0002\n",
          "2",
@@ -130,6 +138,43 @@ TEST(ListReading, CsvExports)
         EXPECT_EQ(r.counts.blank, c.empty) << c.what;
         EXPECT_EQ(r.header.name, c.header) << c.what;
         EXPECT_EQ(r.header.column, c.index) << c.what;
+    }
+}
+
+TEST(ListReading, EveryKindOfLineEnd)
+{
+    const list_layout csv{true, "Name"};
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool csv; // a CSV export, its names in the column Name
+        std::vector<std::string> names;
+        size_t blank;
+    } cases[] = {
+        {"carriage returns alone", "WS-1\rWS-2\r", false, {"WS-1", "WS-2"}, 0},
+        {"the last one without", "WS-1\rWS-2", false, {"WS-1", "WS-2"}, 0},
+        {"a blank line between", "WS-1\r\rWS-2\r", false, {"WS-1", "WS-2"}, 1},
+        {"a blank line at the end", "WS-1\r\r", false, {"WS-1"}, 1},
+        {"CR CR LF is one line end", "WS-1\r\r\nWS-2\r\r\n", false, {"WS-1", "WS-2"}, 0},
+        {"CR CR CR LF is two", "WS-1\r\r\r\nWS-2", false, {"WS-1", "WS-2"}, 1},
+        {"all kinds in one list", "A1\nB1\r\nC1\rD1\r\r\nE1", false, {"A1", "B1", "C1", "D1", "E1"}, 0},
+        {"a byte-order mark after a carriage return", "WS-1\r\xEF\xBB\xBFWS-2\r", false, {"WS-1", "WS-2"}, 0},
+        {"a CSV export from Excel for Mac", "Name,Os\rWS-1,Mac\rWS-2,Mac\r", true, {"WS-1", "WS-2"}, 0},
+        {"a CSV export copied in text mode", "Name\r\r\nWS-1\r\r\nWS-2\r\r\n", true, {"WS-1", "WS-2"}, 0},
+        {"a quoted field's line breaks", "Name\r\"a\rb\"\r\"c\r\r\nd\"\r", true, {"a\nb", "c\nd"}, 0},
+    };
+    for (const auto& c : cases) {
+        const reading r = read_list(c.bytes, c.csv ? csv : list_layout{});
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+        EXPECT_EQ(r.names, c.names) << c.what;
+        EXPECT_EQ(r.counts.blank, c.blank) << c.what;
+    }
+    // Each line end counts once in a message's line number.
+    const char* zero_on_line_4[] = {"a\rb\r\nc\r\r\n", "Name\r\"a\rb\"\r"};
+    for (const char* text : zero_on_line_4) {
+        const reading r = read_list(text + std::string("\0", 1), {text[0] == 'N', "Name"});
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_NE(r.error.find(": line 4 holds a zero byte"), std::string::npos) << r.error;
     }
 }
 

@@ -9,6 +9,18 @@
 
 namespace {
 
+// The slices' peaks as numbers, to compare and print.
+std::vector<uint32_t> flat(const slice_peak_lines& lines)
+{
+    std::vector<uint32_t> numbers;
+    for (const auto* line : {&lines.all, &lines.without_mix_zero})
+        for (const slice_peak& p : *line) {
+            numbers.push_back(p.worst);
+            numbers.push_back(p.p99);
+        }
+    return numbers;
+}
+
 void expect_same_census(const mix_census& got, const mix_census& want, const std::string& where)
 {
     ASSERT_EQ(got.cases.size(), want.cases.size()) << where;
@@ -55,8 +67,8 @@ TEST(MixCensus, ADayAtATimeAsOneByOne)
             for (mix_case& c : census->cases)
                 c.peak = static_cast<uint32_t>(c.mix * 2654435761u >> 20);
         for (const int64_t per_slice : {w.length > day ? day / 2 : 1, int64_t{997}, day, w.length}) {
-            EXPECT_EQ(slice_peaks(by_day, query, per_slice),
-                      slice_peaks_one_by_one(one_by_one, query, per_slice))
+            EXPECT_EQ(flat(slice_peaks(by_day, query, per_slice)),
+                      flat(slice_peaks(one_by_one, query, per_slice)))
                 << where << ", slices of " << per_slice;
         }
     }

@@ -90,6 +90,77 @@ TEST(NameModel, CountsOfEachValue)
     }
 }
 
+TEST(NameModel, NoBreakSpacesAndVerticalTabs)
+{
+    // Copied from a web page or a document: no host name holds them, but a
+    // NAME argument does, and the draw weighs them.
+    const std::string nbsp = "\xC2\xA0";
+    const struct {
+        std::string value;
+        const char* argument;
+        const char* host; // linux; windows in upper case
+        size_t cut;       // as a host name
+    } cases[] = {
+        {"WS-0042" + nbsp, "WS-0042\xC2\xA0", "WS-0042", 0},
+        {nbsp + "WS-0042", "\xC2\xA0WS-0042", "WS-0042", 0},
+        {"WS-0042\v", "WS-0042\v", "WS-0042", 0},
+        {"\v" + nbsp + " WS-0042 " + nbsp + "\v", "\v\xC2\xA0 WS-0042 \xC2\xA0\v", "WS-0042", 0},
+        // Room enough for a few before a name of 15 bytes.
+        {nbsp + nbsp + nbsp + nbsp + nbsp + nbsp + nbsp + "ABCDEFGHIJKLMNO" + nbsp,
+         "\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0"
+         "A",
+         "ABCDEFGHIJKLMNO", 0},
+        {nbsp + "ABCDEFGHIJKLMNOP",
+         "\xC2\xA0"
+         "ABCDEFGHIJKLM",
+         "ABCDEFGHIJKLMNO", 1},
+    };
+    for (const auto& c : cases) {
+        const named argument = model_value(c.value, name_model::argument);
+        ASSERT_TRUE(argument.named) << c.value;
+        EXPECT_EQ(argument.name, c.argument) << c.value;
+        EXPECT_EQ(argument.counts.soft_blanks, 1u) << c.value;
+        EXPECT_EQ(argument.counts.trimmed, 0u) << c.value;
+        for (const name_model model : {name_model::linux_host, name_model::windows_computer}) {
+            const named host = model_value(c.value, model);
+            ASSERT_TRUE(host.named) << c.value;
+            EXPECT_EQ(host.name, c.host) << c.value;
+            EXPECT_EQ(host.counts.trimmed, 1u) << c.value;
+            EXPECT_EQ(host.counts.cut, c.cut) << c.value;
+            EXPECT_EQ(host.counts.high_bytes, 0u) << c.value;
+            EXPECT_EQ(host.counts.soft_blanks, 0u) << c.value;
+        }
+    }
+    // Nothing but those is a blank line to a host name, and a name to stagger.
+    EXPECT_FALSE(model_value(nbsp + "\v", name_model::linux_host).named);
+    EXPECT_EQ(model_value(nbsp + "\v", name_model::argument).name, nbsp + "\v");
+}
+
+TEST(NameModel, IpAddressesAreCountedAsHostNames)
+{
+    const struct {
+        const char* value;
+        bool address;
+    } cases[] = {
+        {"10.0.0.5", true},         {"192.168.100.254", true},
+        {" 172.16.0.1 ", true},     {"0.0.0.0", true},
+        {"fe80::1", true},          {"2001:db8:85a3::8a2e:370:7334", true}, // longer than what is kept of it
+        {"::ffff:192.0.2.1", true}, {"256.1.1.1", false},
+        {"10.0.0", false},          {"1.2.3.4.5", false},
+        {"10..0.1", false},         {"1000.1.1.1", false},
+        {"10.0.0.5x", false},       {"ws-10.corp", false},
+        {"ws-1:80", false},         {"cafe", false},
+    };
+    for (const auto& c : cases) {
+        for (const name_model model : {name_model::linux_host, name_model::windows_computer}) {
+            const named n = model_value(c.value, model);
+            EXPECT_EQ(n.counts.ip_addresses, c.address ? 1u : 0u) << c.value;
+        }
+        // As a NAME argument, an address is as good a name as any.
+        EXPECT_EQ(model_value(c.value, name_model::argument).counts.ip_addresses, 0u) << c.value;
+    }
+}
+
 TEST(NameModel, BlanksInsideANameCountWhereItIsCut)
 {
     // Trimmed as a whole, then cut: the 15 bytes may end in blanks, as the

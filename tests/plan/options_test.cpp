@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -56,7 +57,15 @@ TEST(Options, RequestFromTheCommandLine)
          "",
          "stagger-plan: MIN 'abc' is not a number; stagger reads it as 10\n"
          "stagger-plan: MAX '-5' is not a number; stagger reads it as 0\n"},
-        {{"15s", "4294967296", "--at", "5", "--window", "31536000"}, 0, 15, 5, 31536000, "", ""},
+        {{"30", "90", "--at=5", "--window=60"}, 30, 90, 5, 60, "", ""},
+        {{"30", "90", "--at", "5", "--", "--window="}, 30, 90, 5, 1, "--window=", ""}, // a file's name
+        {{"15s", "4294967296", "--at", "5", "--window", "31536000"},
+         0,
+         15,
+         5,
+         31536000,
+         "",
+         "stagger-plan: MIN '15s' reads as 15, as stagger reads it\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);
@@ -88,6 +97,34 @@ TEST(Options, HelpAndVersionStopWithoutError)
     }
 }
 
+TEST(Options, SlashesAreFileNamesAndSlashQuestionMarkIsHelp)
+{
+    // Whatever the platform: a Windows-style option would take these names
+    // for options, and --csv for /csv.
+    for (const char* path : {"/dir/names.txt", "//server/share/names.txt", "/csv", "/h", "/?/names.txt"}) {
+        const parsed p = parse({"30", "90", path});
+        ASSERT_EQ(p.outcome, options_outcome::plan) << path << ": " << p.err;
+        EXPECT_EQ(p.request.names_path, path);
+        EXPECT_FALSE(p.request.csv) << path;
+        EXPECT_EQ(p.out, "") << path;
+    }
+    const std::string help = parse({"--help"}).out;
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"/?"},
+                                                 {"30", "90", "/?"},
+                                                 {"30", "/?", "90", "names.txt"},
+                                                 {"30", "90", "--svg", "/?"}}) {
+        const parsed p = parse(args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_ok) << args.size();
+        EXPECT_EQ(p.out, help) << args.size();
+        EXPECT_EQ(p.err, "") << args.size();
+    }
+    EXPECT_NE(help.find("/?"), std::string::npos) << help;
+    // After --, every argument is a name, this one too.
+    const parsed named = parse({"30", "90", "--", "/?"});
+    ASSERT_EQ(named.outcome, options_outcome::plan) << named.err;
+    EXPECT_EQ(named.request.names_path, "/?");
+}
+
 TEST(Options, BoundsAsTheCommandReadsThem)
 {
     const struct {
@@ -102,6 +139,32 @@ TEST(Options, BoundsAsTheCommandReadsThem)
          "stagger-plan: MAX '' is not a number; stagger reads it as 0\n"},
         {{"x", "5"}, 5, 10, "stagger-plan: MIN 'x' is not a number; stagger reads it as 10\n"},
         {{"0030", "0000000000000000090"}, 30, 90, ""},
+        // More than digits: only the leading ones count.
+        {{"30", "1,800"}, 1, 30, "stagger-plan: MAX '1,800' reads as 1, as stagger reads it\n"},
+        {{"1e3", "90"}, 1, 90, "stagger-plan: MIN '1e3' reads as 1, as stagger reads it\n"},
+        {{"30s", "1.5m"},
+         1,
+         30,
+         "stagger-plan: MIN '30s' reads as 30, as stagger reads it\n"
+         "stagger-plan: MAX '1.5m' reads as 1, as stagger reads it\n"},
+        {{"4294967297 ", "90"}, 1, 90, "stagger-plan: MIN '4294967297 ' reads as 1, as stagger reads it\n"},
+        // Ranges so wide that the draw folds.
+        {{"0", "131075"}, 0, 131075, ""},
+        {{"0", "131076"},
+         0,
+         131076,
+         "stagger-plan: bounds 0..131076 span more than 131076 s: the draw folds, and stagger waits one of "
+         "only 32767 delays\n"},
+        {{"0", "2147483648"},
+         0,
+         2147483648u,
+         "stagger-plan: bounds 0..2147483648 span more than 131076 s: the draw folds, and stagger waits one "
+         "of only 3 delays\n"},
+        {{"4294967295", "0"},
+         0,
+         4294967295u,
+         "stagger-plan: bounds 0..4294967295 span more than 131076 s: the draw folds, and stagger always "
+         "waits 0 s\n"},
     };
     for (const auto& c : cases) {
         const parsed p = parse(c.args);
@@ -129,6 +192,69 @@ TEST(Options, NewOptionsIntoTheRequest)
     EXPECT_EQ(load.request.window, 86400);
     EXPECT_EQ(parse({"30", "90", "--max-load", "20", "--window", "600"}).request.window, 600);
     EXPECT_EQ(parse({"30", "90", "--window", "0000000000060"}).request.window, 60);
+    // A daily job over a year; a table of ranges for an hourly one over the default day.
+    const parsed daily = parse({"30", "90", "--window", "31536000", "--every", "86400", "--csv"});
+    ASSERT_EQ(daily.outcome, options_outcome::plan) << daily.err;
+    EXPECT_EQ(daily.request.every, 86400);
+    EXPECT_EQ(daily.request.window, 31536000);
+    EXPECT_EQ(parse({"30", "90", "--max-load", "5", "--every", "3600"}).request.every, 3600);
+    EXPECT_EQ(parse({"30", "90"}).request.every, 1);
+}
+
+TEST(Options, CodePageAndSeparator)
+{
+    const struct {
+        std::vector<const char*> args;
+        unsigned code_page;
+        bool separator_given;
+        char separator;
+    } cases[] = {
+        // Names keep the list's bytes, as a Linux machine's do, unless a code page is given;
+        // a Windows computer's name is in 1252 unless another is.
+        {{"30", "90"}, 0, false, ','},
+        {{"30", "90", "--names", "linux"}, 0, false, ','},
+        {{"30", "90", "--names", "windows"}, 1252, false, ','},
+        {{"30", "90", "--names", "windows", "--code-page", "1250"}, 1250, false, ','},
+        {{"30", "90", "--code-page", "1258"}, 1258, false, ','},
+        {{"30", "90", "--names", "linux", "--code-page", "01251"}, 1251, false, ','},
+        {{"30", "90", "--code-page", "932"}, 932, false, ','},
+        {{"30", "90", "--column", "Name", "--separator", ";"}, 0, true, ';'},
+        {{"30", "90", "--column", "Name", "--separator", "tab"}, 0, true, '\t'},
+        {{"30", "90", "--column", "Name", "--separator", "\t"}, 0, true, '\t'},
+        {{"30", "90", "--column", "Name", "--separator", ","}, 0, true, ','},
+    };
+    for (const auto& c : cases) {
+        const parsed p = parse(c.args);
+        ASSERT_EQ(p.outcome, options_outcome::plan) << p.err;
+        EXPECT_EQ(p.request.list.code_page, c.code_page) << c.args.size();
+        EXPECT_EQ(p.request.list.separator_given, c.separator_given);
+        EXPECT_EQ(p.request.list.layout.separator, c.separator);
+    }
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } mistakes[] = {
+        {{"30", "90", "--code-page", "65001"},
+         "--code-page '65001' is not a Windows code page of names: give 1250 to 1258, 874, 932, 936, 949 or "
+         "950"},
+        {{"30", "90", "--code-page", "1259"},
+         "--code-page '1259' is not a Windows code page of names: give 1250 to 1258, 874, 932, 936, 949 or "
+         "950"},
+        {{"30", "90", "--code-page", "cp1252"},
+         "--code-page 'cp1252' is not a Windows code page of names: give 1250 to 1258, 874, 932, 936, 949 or "
+         "950"},
+        {{"30", "90", "--code-page", ""}, "--code-page is empty: give a Windows code page such as 1252"},
+        {{"30", "90", "--this-machine", "--code-page", "1252"},
+         "--this-machine plans this machine's own name as it has it; drop --code-page"},
+        {{"30", "90", "--column", "Name", "--separator", "|"}, "--separator '|' is not one of , ; tab"},
+        {{"30", "90", "--column", "Name", "--separator", ""}, "--separator is empty: give , ; or tab"},
+        {{"30", "90", "--separator", ";"}, "--separator splits a CSV export's rows; give --column too"},
+    };
+    for (const auto& m : mistakes) {
+        const parsed p = parse(m.args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_error) << m.message;
+        EXPECT_EQ(p.err, std::string("stagger-plan: ") + m.message + "\n");
+    }
 }
 
 TEST(Options, MistakesAreRefusedWithAReason)
@@ -149,6 +275,16 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "out for "
          "now\n"},
         {{"30", "90", "--window", ""}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        // Nothing after the equals sign is an empty value too.
+        {{"30", "90", "--window="}, "stagger-plan: --window is empty: give a number of seconds\n"},
+        {{"30", "90", "--at="},
+         "stagger-plan: --at is empty: give whole seconds since 1970 or YYYY-MM-DDTHH:MM:SSZ, or leave it "
+         "out for now\n"},
+        {{"30", "90", "--svg="}, "stagger-plan: --svg is empty: give the chart's file name\n"},
+        {{"30", "90", "--max-load="}, "stagger-plan: --max-load is empty: give a number of machines\n"},
+        {{"30", "90", "--every="},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--assign="}, "stagger-plan: --assign is empty: give the map's file name\n"},
         {{"30", "90", ""}, "stagger-plan: NAMES-FILE is empty: give a file, or - for standard input\n"},
         {{"30", "90", "--names", ""}, "stagger-plan: --names is empty: give argument, linux or windows\n"},
         {{"30", "90", "--column", ""},
@@ -162,6 +298,16 @@ TEST(Options, MistakesAreRefusedWithAReason)
              "' is a file, not a bound; for stagger 30, write: stagger-plan 0 30 " + fleet + "\n"},
         {{"30", "90", "--window", "31536001"},
          "stagger-plan: --window 31536001 is over one year (31536000 seconds)\n"},
+        {{"30", "90", "--every", ""},
+         "stagger-plan: --every is empty: give a number of seconds, such as 86400 for a daily job\n"},
+        {{"30", "90", "--window", "86400", "--every", "0"},
+         "stagger-plan: --every '0' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "86400", "--every", "1h"},
+         "stagger-plan: --every '1h' is not a whole number of seconds from 1 to a year\n"},
+        {{"30", "90", "--window", "3600", "--every", "86400"},
+         "stagger-plan: --every 86400 is longer than the window (3600 seconds): give --window too\n"},
+        {{"30", "90", "--every", "60"},
+         "stagger-plan: --every 60 is longer than the window (1 second): give --window too\n"},
         {{"30", "90", "--window", "99999999999999999999999"},
          "stagger-plan: --window 99999999999999999999999 is over one year (31536000 seconds)\n"},
         {{"30", "90", "--window", "1h"}, "stagger-plan: --window '1h' is not a whole number of seconds\n"},
@@ -184,6 +330,82 @@ TEST(Options, MistakesAreRefusedWithAReason)
     }
     std::remove(fleet.c_str());
     std::remove(dated.c_str());
+}
+
+TEST(Options, CommandLineMistakesReadLikeTheProgramsOwn)
+{
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"30", "90", "--at", "1", "--at", "2"}, "--at is given 2 times; give it once"},
+        {{"30", "90", "--svg", "a", "--svg", "b", "--svg", "c"}, "--svg is given 3 times; give it once"},
+        {{"30", "90", "--window"}, "--window needs a value: --window SECONDS"},
+        {{"30", "90", "--names"}, "--names needs a value: --names MODEL"},
+        {{"30", "90", "--max-load"}, "--max-load needs a value: --max-load MACHINES"},
+        {{"30", "90", "--csv=maybe"}, "--csv takes no value"},
+        {{"30", "90", "--bogus"}, "unknown option '--bogus'"},
+        {{"-x", "30", "90"}, "unknown option '-x'"},
+        {{"30", "90", "a.txt", "b.txt"},
+         "too many arguments from 'b.txt' on: give MIN, MAX and at most one NAMES-FILE"},
+    };
+    for (const auto& c : cases) {
+        const parsed p = parse(c.args);
+        EXPECT_EQ(p.outcome, options_outcome::stop_error) << c.message;
+        EXPECT_EQ(p.err, std::string("stagger-plan: ") + c.message + " (see --help)\n");
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t to = text.find('\n', from);
+        lines.push_back(text.substr(from, to - from));
+        from = to == std::string::npos ? text.size() : to + 1;
+    }
+    return lines;
+}
+
+TEST(Options, HelpFitsEightyColumnsAndNamesEveryValue)
+{
+    const std::string help = parse({"--help"}).out;
+    const std::vector<std::string> lines = lines_of(help);
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(lines.at(0), "Usage: stagger-plan [OPTIONS] MIN MAX [NAMES-FILE]");
+    EXPECT_EQ(help.find("TEXT"), std::string::npos) << help;
+    EXPECT_EQ(help.find("[MIN]"), std::string::npos) << help;
+    for (const char* value :
+         {"--at TIME ", "--window SECONDS ", "--names MODEL ", "--column COLUMN ", "--max-load MACHINES ",
+          "--svg FILE ", "--this-machine ", "--csv ", "-h, --help ", "--version "})
+        EXPECT_NE(help.find("\n  " + std::string(value)), std::string::npos) << value;
+    // It ends with two examples, each a command line that plans, and the exit statuses.
+    const auto examples = std::find(lines.begin(), lines.end(), "Examples:");
+    const auto statuses = std::find(lines.begin(), lines.end(), "Exit status:");
+    ASSERT_NE(examples, lines.end());
+    ASSERT_NE(statuses, lines.end());
+    std::vector<std::string> commands;
+    for (auto line = examples + 1; line != statuses; ++line)
+        if (line->rfind("  stagger-plan ", 0) == 0)
+            commands.push_back(line->substr(15));
+    ASSERT_EQ(commands.size(), 2u);
+    for (const std::string& command : commands) {
+        std::vector<std::string> words;
+        for (size_t from = 0; from < command.size();) {
+            const size_t to = std::min(command.find(' ', from), command.size());
+            words.push_back(command.substr(from, to - from));
+            from = to + 1;
+        }
+        std::vector<const char*> args;
+        for (const std::string& w : words)
+            args.push_back(w.c_str());
+        const parsed p = parse(args);
+        EXPECT_EQ(p.outcome, options_outcome::plan) << command << ": " << p.err;
+    }
+    EXPECT_EQ(std::vector<std::string>(statuses + 1, statuses + 3).at(0).rfind("  0  ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(statuses + 1, statuses + 3).at(1).rfind("  2  ", 0), 0u);
+    EXPECT_EQ(help.back(), '\n') << "the help ends its last line";
 }
 
 } // namespace

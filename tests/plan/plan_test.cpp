@@ -1,6 +1,7 @@
 #include "plan.h"
 
 #include "fleet_of.h"
+#include "possible_delays.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +73,112 @@ TEST(PlanFleet, ListsAtMostFortyNamesOfAWeight)
     EXPECT_EQ(plan.shared[0].names.size(), 26u);
 }
 
+TEST(PossibleDelays, EverySecondUpToTheDrawsValuesThenFewerAsTheRangeFolds)
+{
+    const struct {
+        uint32_t lower, upper;
+        size_t delays;
+        bool folds;
+    } cases[] = {
+        {7, 7, 1, false},
+        {30, 90, 61, false},
+        {0, 32767, 32768, false},
+        {100, 32867, 32768, false},
+        {0, 32768, 32768, false}, // one second more than the draw has values
+        {0, 40000, 32768, false},
+        {0, 131075, 32768, false}, // the widest range whose draws never wrap
+        {0, 131076, 32767, true},  // the top draw wraps back to 0
+        {0, 2147483648u, 3, true},
+        {0, 4294967294u, 3, true},
+        {0, 4294967295u, 1, true}, // a span of 2^32 is 0 to the draw: always the lower bound
+        {4000000000u, 4294967295u, 32768, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(possible_delays(c.lower, c.upper), c.delays) << c.lower << ".." << c.upper;
+        EXPECT_EQ(range_folds(c.lower, c.upper), c.folds) << c.lower << ".." << c.upper;
+    }
+    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {0, 2147483648u, 1700000000, 1, 1}, {1, 0});
+    EXPECT_EQ(plan.possible_delays, 3u);
+}
+
 TEST(MachineRows, AreTheCommandsDrawAtEachSecond)
 {
-    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 1, 1}, {1, 0});
-    const std::vector<machine_row> rows = machine_rows(plan, 1069, 1797745600, 20);
+    const fleet_plan plan = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 20, 1}, {1, 0});
+    const std::vector<machine_row> rows = machine_rows(plan, 1069, 0, 20);
     ASSERT_EQ(rows.size(), 20u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].start, 1797745600 + static_cast<int64_t>(i));
         EXPECT_EQ(rows[i].delay, delay_at(1069, rows[i].start, 30, 90));
     }
     EXPECT_EQ(rows[7].delay, 30u); // 1797745607: mix 0, the draw of seed 0
+    // Every hour from the third: the start seconds a job at a fixed time has.
+    const fleet_plan hourly = plan_fleet(fleet_of({"WS-0042"}), {30, 90, 1797745600, 86400, 3600}, {1, 0});
+    const std::vector<machine_row> later = machine_rows(hourly, 1069, 3, 2);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].start, 1797745600 + 3 * 3600);
+    EXPECT_EQ(later[1].start, 1797745600 + 4 * 3600);
+    EXPECT_EQ(later[1].delay, delay_at(1069, later[1].start, 30, 90));
+}
+
+TEST(PlanFleet, ChartsOneMachineInRoundRunsOfStartSeconds)
+{
+    const fleet f = fleet_of({"WS-0042"});
+    const struct {
+        plan_query query;
+        int64_t window;
+        size_t most_runs;
+        int64_t run_starts; // a round span: 1, 2, 5, 10, 15, 20, 30 s, 1, 2, 5... min
+        size_t runs;
+    } cases[] = {
+        {{30, 90, 1797745600, 1, 1}, 1, 320, 1, 1},        {{30, 90, 1797745600, 1, 1}, 20, 320, 1, 20},
+        {{30, 90, 1797745600, 1, 1}, 3600, 320, 15, 240},  {{30, 90, 1797724800, 1, 1}, 86400, 320, 300, 288},
+        {{30, 90, 1797724800, 1, 1}, 1000, 7, 300, 4},     // the last run is shorter
+        {{30, 90, 1797724800, 1, 60}, 86400, 320, 5, 288}, // a start a minute: runs of 5 min
+    };
+    for (const auto& c : cases) {
+        plan_query q = c.query;
+        q.window = c.window;
+        const fleet_plan plan = plan_fleet(f, q, {1, c.most_runs, false, true});
+        const machine_window& m = plan.machine;
+        EXPECT_EQ(m.weight, 1069u);
+        EXPECT_EQ(name_text(m.name), "WS-0042");
+        EXPECT_EQ(m.run_starts, c.run_starts) << c.window;
+        ASSERT_EQ(m.runs.size(), c.runs) << c.window;
+        std::vector<int64_t> mix_zero;
+        for (int64_t i = 0; i < m.starts; ++i) {
+            const int64_t t = c.query.start + i * c.query.step;
+            const uint32_t delay = delay_at(1069, t, 30, 90);
+            const delay_span& run = m.runs[static_cast<size_t>(i / m.run_starts)];
+            EXPECT_LE(run.shortest, delay);
+            EXPECT_GE(run.longest, delay);
+            if (start_mix(t) == 0)
+                mix_zero.push_back(t);
+        }
+        EXPECT_EQ(m.mix_zero_starts, mix_zero) << c.window;
+    }
+    // The runs' ends are delays drawn in them: a day of 1797724800 holds the mix-0 second, 30 s.
+    const fleet_plan day = plan_fleet(f, {30, 90, 1797724800, 86400, 1}, {1, 320, false, true});
+    EXPECT_EQ(day.machine.mix_zero_starts, std::vector<int64_t>{1797745607});
+    EXPECT_EQ(day.machine.runs[(1797745607 - 1797724800) / 300].shortest, 30u);
+    // No chart asked for, no machine planned.
+    EXPECT_EQ(plan_fleet(f, {30, 90, 1797724800, 86400, 1}, {1, 0, false}).machine.starts, 0);
+}
+
+TEST(PlanFleet, AWorstSecondOfMixZeroBringsTheWorstWithoutIt)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back("pc-" + std::to_string(i));
+    // An hour round the day's mix-0 second, where every name wakes at once.
+    const fleet_plan plan = plan_fleet(fleet_of(names), {30, 90, 1797745607 - 1800, 3600, 1}, {2, 0});
+    ASSERT_EQ(plan.shown_start, 1797745607);
+    EXPECT_EQ(plan.shown_peak, 100u);
+    EXPECT_EQ(plan.other_start, plan.window.without_mix_zero.worst_start);
+    EXPECT_EQ(plan.other_wake_ups, wake_ups(plan.groups, plan.other_start, 30, 90));
+    // A worst second of another mix needs no other.
+    const fleet_plan usual = plan_fleet(fleet_of(names), {30, 90, 1797745607 + 1, 3600, 1}, {2, 0});
+    EXPECT_NE(usual.shown_mix.mix, 0u);
+    EXPECT_TRUE(usual.other_wake_ups.empty());
 }
 
 } // namespace

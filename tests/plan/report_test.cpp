@@ -1,5 +1,7 @@
+#include "name_list.h"
 #include "report.h"
 #include "summary.h"
+#include "utc_time.h"
 
 #include "fleet_of.h"
 #include "scratch_file.h"
@@ -44,26 +46,25 @@ TEST(Summary, WindowShowsTheWorstStartSecondsDelays)
     // WS-0042 draws 13 at the window's first second but 0, with the three
     // names of weight 0, at its worst.
     const fleet f = fleet_of({"A", "B", "C", "WS-0042"});
-    const std::string expected =
-        "names planned:       4\n"
-        "  name model:        argument (as stagger's NAME argument, 15 bytes)\n"
-        "  cut to 15 bytes:   0\n"
-        "  blank lines:       0 skipped\n"
-        "  blanks trimmed:    0\n"
-        "bounds:              0..100 s (101 seconds)\n"
-        "start seconds:       600, from 2023-11-14T22:13:20Z\n"
-        "names that weigh 0:  3  (they always wake at 0 s, whatever the time)\n"
-        "  A, B, C\n"
-        "distinct weights:    2\n"
-        "shared weights:      1 groups, 3 names  (each group always wakes together)\n"
-        "  weight 0, 3 names: A, B, C\n"
-        "mix-0 seconds:       none in this window\n"
-        "peak load:           median 3, worst 4 machines in one second (ideal 1)\n"
-        "worst start second:  2023-11-14T22:13:48Z (1700000028)\n"
-        "distinct delays:     1 at the worst start second\n"
-        "wake-ups by delay at the worst start second:\n"
-        "    0-  5 s |######################################## 4\n" +
-        empty_rows(6, 96);
+    const std::string expected = "names planned:       4\n"
+                                 "  name model:        argument (as stagger's NAME argument, 15 bytes)\n"
+                                 "  cut to 15 bytes:   0\n"
+                                 "  blank lines:       0 skipped\n"
+                                 "  blanks trimmed:    0\n"
+                                 "bounds:              0..100 s (101 seconds)\n"
+                                 "start seconds:       600, from 2023-11-14T22:13:20Z\n"
+                                 "names that weigh 0:  3  (they always wake at 0 s, whatever the time)\n"
+                                 "  A, B, C\n"
+                                 "distinct weights:    2\n"
+                                 "shared weights:      1 group, 3 names  (each group always wakes together)\n"
+                                 "  weight 0, 3 names: A, B, C\n"
+                                 "mix-0 seconds:       none in this window\n"
+                                 "peak load:           median 3, worst 4 machines in one second (ideal 1)\n"
+                                 "worst start second:  2023-11-14T22:13:48Z (1700000028)\n"
+                                 "distinct delays:     1 at the worst start second\n"
+                                 "wake-ups by delay at the worst start second:\n"
+                                 "    0-  5 s |######################################## 4\n" +
+                                 empty_rows(6, 96);
     EXPECT_EQ(text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 0, 100, 1700000000, 600)); }),
               expected);
 }
@@ -126,7 +127,7 @@ TEST(Summary, WeightsOfALoneZeroAndOfTenGroups)
         {letters, "names that weigh 0:  23  (they always wake at 30 s, whatever the time)\n"
                   "  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w\n"
                   "distinct weights:    1\n"
-                  "shared weights:      1 groups, 23 names  (each group always wakes together)\n"
+                  "shared weights:      1 group, 23 names  (each group always wakes together)\n"
                   "  weight 0, 23 names: a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, and 8 more\n"},
         // Ten groups are all shown, with no count of more after them.
         {hosts, "names that weigh 0:  0\n"
@@ -159,16 +160,31 @@ TEST(ThisMachine, CsvHeaderAndARowPerStartSecond)
 {
     fleet f;
     add_seed_name(f, "WS-0042");
-    const fleet_plan plan = plan_of(f, 30, 90, 1700000000, 1);
-    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, plan, 3, true); }),
+    EXPECT_EQ(text_of([&](FILE* out) {
+                  return write_this_machine(out, f, plan_of(f, 30, 90, 1700000000, 3), true);
+              }),
               "start,name,weight,delay\n"
               "2023-11-14T22:13:20Z,WS-0042,1069,38\n"
               "2023-11-14T22:13:21Z,WS-0042,1069,31\n"
               "2023-11-14T22:13:22Z,WS-0042,1069,86\n");
-    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, plan, 2, false); }),
+    EXPECT_EQ(text_of([&](FILE* out) {
+                  return write_this_machine(out, f, plan_of(f, 30, 90, 1700000000, 2), false);
+              }),
               "this machine: \"WS-0042\", weight 1069, bounds 30..90\n"
               "  started at 2023-11-14T22:13:20Z (1700000000): sleep.. 38 sec.\n"
               "  started at 2023-11-14T22:13:21Z (1700000001): sleep.. 31 sec.\n");
+    // A job at a fixed time of day: a row for each day.
+    const fleet_plan daily = plan_fleet(f, {30, 90, 1700000000, 3 * 86400, 86400}, {1, 0});
+    EXPECT_EQ(text_of([&](FILE* out) { return write_this_machine(out, f, daily, true); }),
+              "start,name,weight,delay\n"
+              "2023-11-14T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700000000, 30, 90)) +
+                  "\n"
+                  "2023-11-15T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700086400, 30, 90)) +
+                  "\n"
+                  "2023-11-16T22:13:20Z,WS-0042,1069," +
+                  std::to_string(delay_at(1069, 1700172800, 30, 90)) + "\n");
 }
 
 TEST(Csv, OneRowPerNameInListOrder)
@@ -176,6 +192,17 @@ TEST(Csv, OneRowPerNameInListOrder)
     const fleet f = fleet_of({"WS-0042", "A", "a,b"});
     EXPECT_EQ(text_of([&](FILE* out) { return write_csv(out, f, plan_of(f, 30, 90, 1700000000, 1)); }),
               "name,weight,delay\nWS-0042,1069,38\nA,0,30\n\"a,b\",240,86\n");
+    // Several start seconds: a row for each name at each.
+    const fleet_plan hourly = plan_fleet(f, {30, 90, 1700000000, 7200, 3600}, {1, 0});
+    std::string rows = "start,name,weight,delay\n";
+    for (const int64_t t : {int64_t{1700000000}, int64_t{1700003600}})
+        for (size_t i = 0; i < f.every_name.size(); ++i) {
+            const uint32_t weight = padded_name_weight(f.every_name[i].bytes);
+            rows += format_time(t) + "," + (i == 2 ? "\"a,b\"" : std::string(name_text(f.every_name[i]))) +
+                    "," + std::to_string(static_cast<int32_t>(weight)) + "," +
+                    std::to_string(delay_at(weight, t, 30, 90)) + "\n";
+        }
+    EXPECT_EQ(text_of([&](FILE* out) { return write_csv(out, f, hourly); }), rows);
 }
 
 // The daily second at which the clock mix is 0: 2026-12-20T05:46:47Z, day
@@ -247,14 +274,17 @@ TEST(Summary, SaysHowTheNamesWereRead)
               "  cut to 15 bytes:   1\n"
               "  blank lines:       0 skipped\n"
               "  blanks trimmed:    1\n"
-              "  bytes 0x80-0xFF:   1 names (as given; Windows uses its ANSI code page)\n");
+              "  bytes 0x80-0xFF:   1 name (as given; Windows uses its ANSI code page)\n"
+              "warning: 1 computer name holds characters other than A-Z, 0-9 and -,\n"
+              "  which Windows may map otherwise than planned (Wine makes each byte an _);\n"
+              "  the first is \"B\xC3\xBCRO\"\n");
     const fleet plain = fleet_of({"ws-1.corp", "\"WS-2\",True", "WS-3"});
     EXPECT_EQ(between(text_of([&](FILE* out) {
                           return write_summary(out, plain, plan_of(plain, 30, 90, 1700000000, 1));
                       }),
                       "hint:", "bounds:"),
               "hint: 2 dotted or lower-case names; plain stagger: --names linux|windows\n"
-              "hint: 1 lines hold quotes or commas; for a CSV export, give --column\n");
+              "hint: 1 line holds quotes or commas; for a CSV export, give --column\n");
     fleet csv = fleet_of({"WS,1"}); // a comma in a CSV value is no hint
     csv.csv = true;
     csv.header = {1, "Name", 3};
@@ -262,8 +292,194 @@ TEST(Summary, SaysHowTheNamesWereRead)
                       "  CSV column:", "bounds:"),
               "  CSV column:        \"Name\", column 2 of 3; the header row is not a name\n"
               "  cut to 15 bytes:   0\n"
-              "  empty values:      0 skipped\n"
+              "  empty values:      0\n"
               "  blanks trimmed:    0\n");
+}
+
+TEST(Summary, SaysWhatBecameOfNamesInACodePage)
+{
+    // The table's heading, a computer account, names the code page lacks,
+    // and names that an ASCII export left with ?.
+    const fleet windows =
+        fleet_of({"", "Name", "----", "m\xC3\xBCller-pc", "WS-2$", "\xCE\xA9-1", "WS-?", "WS-3"},
+                 name_model::windows_computer, 1252);
+    const std::string text = text_of(
+        [&](FILE* out) { return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    0\n"
+              "  bytes 0x80-0xFF:   1 name (code page 1252, as GetComputerNameA gives)\n"
+              "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
+              "  table heading:     \"Name\" and the dashes under it, skipped\n"
+              "  trailing $:        1 dropped (computer accounts, as SamAccountName)\n"
+              "  not planned:       1 name with characters code page 1252 lacks\n"
+              "warning: 2 computer names hold characters other than A-Z, 0-9 and -,\n"
+              "  which Windows may map otherwise than planned (Wine makes each byte an _);\n"
+              "  the first is \"M\xC3\x9CLLER-PC\"\n"
+              "hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII\n"
+              "  by default in Windows PowerShell 5.1: export with -Encoding UTF8\n");
+    EXPECT_NE(text.find("names planned:       4\n"), std::string::npos) << text;
+    // Names are shown as UTF-8, whatever code page they draw in.
+    const fleet shared = fleet_of({"\xC3\xA4x-1", "\xC3\xA4x-1"}, name_model::windows_computer, 1252);
+    EXPECT_NE(text_of([&](FILE* out) {
+                  return write_summary(out, shared, plan_of(shared, 30, 90, 1700000000, 1));
+              }).find("  weight 325, 2 names: \xC3\x84X-1, \xC3\x84X-1\n"),
+              std::string::npos);
+    EXPECT_EQ(
+        text_of([&](FILE* out) { return write_csv(out, shared, plan_of(shared, 30, 90, 1700000000, 1)); }),
+        "name,weight,delay\n\xC3\x84X-1,325,53\n\xC3\x84X-1,325,53\n");
+    // The arguments of a Linux fleet, converted as they are typed on Windows.
+    const fleet typed = fleet_of({"WS-1", "J\xC3\xBCrgen"}, name_model::argument, 1252);
+    EXPECT_EQ(
+        between(text_of([&](FILE* out) { return write_summary(out, typed, plan_of(typed, 30, 90, 0, 1)); }),
+                "  code page:", "bounds:"),
+        "  code page:         1252 (names converted from UTF-8, as Windows has them)\n"
+        "hint: 1 dotted or lower-case name; plain stagger: --names linux|windows\n");
+}
+
+TEST(Summary, EmptyValuesOfAnExportAreMachinesThatWakeTogether)
+{
+    const struct {
+        const char* text;
+        uint32_t lower;
+        const char* lines;
+    } cases[] = {
+        {"Name\nWS-1\n\"\"\n\nA\n", 30,
+         "  empty values:      2 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "2 machines with an empty NAME: all wake at 30 s\n"},
+        {"Name,Os\n,x\nWS-0042,y\n", 45,
+         "  empty values:      1 planned as the empty name\n"
+         "  blanks trimmed:    0\n"
+         "1 machine with an empty NAME: it wakes at 45 s\n"},
+    };
+    for (const auto& c : cases) {
+        list_format format;
+        format.layout = {true, "Name"};
+        const fleet f = fleet_of_text(c.text, format);
+        const std::string text =
+            text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, 90, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "  empty values:", "bounds:"), c.lines) << c.text;
+    }
+    list_format format;
+    format.layout = {true, "Name"};
+    const fleet f = fleet_of_text("Name\nWS-1\n\"\"\n\nA\n", format);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  3  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", \"\", A\n");
+}
+
+TEST(Summary, HostNamesThatAreNotNames)
+{
+    // Addresses are cut at their first dot; a name that is all domain is empty.
+    const fleet linux =
+        fleet_of({"10.0.0.5", "10.0.0.6", ".corp.example", "fe80::1", "A"}, name_model::linux_host);
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1)); });
+    EXPECT_EQ(between(text, "hint:", "bounds:"),
+              "hint: 3 IP addresses in place of host names: list the machines' names\n");
+    EXPECT_EQ(between(text, "names that weigh 0:", "distinct weights:"),
+              "names that weigh 0:  2  (they always wake at 30 s, whatever the time)\n"
+              "  \"\", A\n");
+    const fleet windows = fleet_of({"192.168.1.1", "WS-1"}, name_model::windows_computer);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, windows, plan_of(windows, 30, 90, 1700000000, 1));
+                      }),
+                      "hint:", "bounds:"),
+              "hint: 1 IP address in place of host names: list the machines' names\n");
+}
+
+TEST(Summary, NoBreakSpacesAreCountedWhereTheDrawWeighsThem)
+{
+    const std::vector<std::string> values{"WS-0042\xC2\xA0", "\vA", "WS-1"};
+    const fleet argument = fleet_of(values);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, argument, plan_of(argument, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    0\n"
+              "  no-break spaces:   2 names start or end in U+00A0 or \\v, kept\n");
+    EXPECT_EQ(padded_name_weight(argument.first_names[0].bytes), static_cast<uint32_t>(-133));
+    const fleet linux = fleet_of(values, name_model::linux_host);
+    EXPECT_EQ(between(text_of([&](FILE* out) {
+                          return write_summary(out, linux, plan_of(linux, 30, 90, 1700000000, 1));
+                      }),
+                      "  blanks trimmed:", "bounds:"),
+              "  blanks trimmed:    2\n");
+    EXPECT_EQ(padded_name_weight(linux.first_names[0].bytes), 1069u);
+}
+
+TEST(Summary, SaysWhenARangeCannotGiveEverySecond)
+{
+    const fleet f = fleet_of({"WS-0042", "A"});
+    const struct {
+        uint32_t lower, upper;
+        const char* lines;
+    } cases[] = {
+        {30, 90, "bounds:              30..90 s (61 seconds)\n"},
+        {0, 32767, "bounds:              0..32767 s (32768 seconds)\n"},
+        {0, 40000,
+         "bounds:              0..40000 s (40001 seconds)\n"
+         "  possible delays:   32768, as a draw has 32768 values\n"},
+        {0, 2147483648u,
+         "bounds:              0..2147483648 s (2147483649 seconds)\n"
+         "  possible delays:   3: wider than 131076 seconds, the range folds\n"},
+        {0, 4294967295u,
+         "bounds:              0..4294967295 s (4294967296 seconds)\n"
+         "  possible delays:   1: wider than 131076 seconds, the range folds\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = text_of(
+            [&](FILE* out) { return write_summary(out, f, plan_of(f, c.lower, c.upper, 1700000000, 1)); });
+        EXPECT_EQ(between(text, "bounds:", "start second:"), c.lines);
+    }
+}
+
+TEST(Summary, OneOfAnythingIsSingular)
+{
+    const fleet f = fleet_of({"WS-0042", "ws-1", "\"x\"", "pc-1", "pc-1"});
+    const std::string one =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 7, 7, 1700000000, 1)); });
+    for (const char* line : {"bounds:              7..7 s (1 second)\n",
+                             "shared weights:      1 group, 2 names  (each group always wakes together)\n",
+                             "hint: 1 line holds quotes or commas; for a CSV export, give --column\n"})
+        EXPECT_NE(one.find(line), std::string::npos) << line << one;
+    const fleet lone = fleet_of({"WS-0042"});
+    EXPECT_NE(text_of([&](FILE* out) {
+                  return write_summary(out, lone, plan_of(lone, 30, 90, 1700000000, 1));
+              }).find("peak load:           1 machine in one second (ideal 1)\n"),
+              std::string::npos);
+    EXPECT_NE(text_of([&](FILE* out) {
+                  return write_summary(out, lone, plan_of(lone, 30, 90, 1700000000, 5));
+              }).find("peak load:           median 1, worst 1 machine in one second (ideal 1)\n"),
+              std::string::npos);
+    const range_table table = plan_ranges(group_by_weight(lone.tally), {30, 90, 1700000000, 1, 1}, 1, 1);
+    EXPECT_EQ(
+        between(text_of([&](FILE* out) { return write_range_table(out, table, false); }), "over", "  upper"),
+        "over 1 start second from 2023-11-14T22:13:20Z:\n");
+}
+
+TEST(Summary, NamesTooLongForTheLineAreCutNotLeftOut)
+{
+    // Control bytes show as four columns each: one such name fills a line.
+    const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12";
+    const fleet f = fleet_of({controls, controls});
+    const std::string text =
+        text_of([&](FILE* out) { return write_summary(out, f, plan_of(f, 30, 90, 1700000000, 1)); });
+    EXPECT_NE(
+        text.find("\n  weight 1334, 2 names: \\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B..., and 1 more\n"),
+        std::string::npos)
+        << text;
+    // Cut between characters, never inside one.
+    const std::string euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
+    shared_weight group{0, 3, {}};
+    for (const std::string& name : {euros, euros}) {
+        fleet_name n{};
+        name.copy(n.bytes, 15);
+        group.names.push_back(n);
+    }
+    EXPECT_EQ(name_list(group, 23, 0), "\xE2\x82\xAC\xE2\x82\xAC..., and 2 more"); // 8 bytes would split one
 }
 
 TEST(Summary, EveryLineFitsEightyColumns)
@@ -277,10 +493,23 @@ TEST(Summary, EveryLineFitsEightyColumns)
     fleet csv = fleet_of({"WS-1", "WS-2"});
     csv.csv = true;
     csv.header = {0, std::string(200, 'H'), 2};
+    // Every note on names, with counts of ten million and a long name of
+    // letters that are three bytes of UTF-8 each.
+    fleet notes =
+        fleet_of({"Name" + std::string(60, 'e'), std::string(64, '-'),
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC?-$",
+                  "\xCE\xA9"},
+                 name_model::windows_computer, 1252);
+    for (size_t* count :
+         {&notes.counts.cut, &notes.counts.cut_at_dot, &notes.counts.blank, &notes.counts.trimmed,
+          &notes.counts.high_bytes, &notes.counts.dollars, &notes.counts.question_marks,
+          &notes.counts.unpredictable, &notes.counts.not_plain, &notes.counts.converted})
+        *count = 10000000;
     const struct {
         const char* what;
         const fleet& names;
-    } cases[] = {{"20000 host names", hosts}, {"a long CSV header", csv}};
+    } cases[] = {{"20000 host names", hosts}, {"a long CSV header", csv}, {"every note on names", notes}};
     for (const auto& c : cases) {
         const std::string text = text_of(
             [&](FILE* out) { return write_summary(out, c.names, plan_of(c.names, 30, 90, 1700000000, 1)); });
@@ -305,7 +534,7 @@ TEST(Reports, AFailedWriteIsReported)
     } cases[] = {
         {"summary", [&](FILE* out) { return write_summary(out, f, plan); }},
         {"CSV", [&](FILE* out) { return write_csv(out, f, plan); }},
-        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, 3, false); }},
+        {"this machine", [&](FILE* out) { return write_this_machine(out, f, plan, false); }},
         {"range table", [&](FILE* out) { return write_range_table(out, table, false); }},
         {"range table as CSV", [&](FILE* out) { return write_range_table(out, table, true); }},
     };

@@ -23,8 +23,19 @@ std::string listing()
     return all;
 }
 
+// What was written through descriptors, as N:text.
+std::string through()
+{
+    std::string all;
+    for (int d = 0; d < 4; ++d)
+        if (!fake().through[d].empty())
+            all += std::to_string(d) + ":" + fake().through[d];
+    return all;
+}
+
 fs_error refused() { return {failure::refused, "Permission denied"}; }
 fs_error broken() { return {failure::other, "Input/output error"}; }
+fs_error not_kept() { return {failure::not_changed, "Operation not permitted"}; }
 
 const names_source names_file{false, "names.txt"};
 
@@ -34,22 +45,34 @@ struct save_case {
     names_source names;
     const char* error; // nullptr: saved
     const char* after; // the listing after
-    const char* out;   // what went through standard output
+    const char* out;   // what went through descriptors
 };
 
 void old_chart() { add_file("chart.svg", "old\n", 0640); }
+fake_file& a_pipe(const char* path)
+{
+    fake_file& f = add_file(path, "");
+    f.facts.kind = file_kind::pipe;
+    return f;
+}
 
-const save_case cases[] = {
+const save_case save_cases[] = {
     {"a new file", [] {}, names_file, nullptr, "chart.svg=new chart\n(644) ", ""},
     {"a file keeps its mode", old_chart, names_file, nullptr, "chart.svg=new chart\n(640) ", ""},
     {"another's set-user-ID file keeps owner and bits", [] { add_file("chart.svg", "old\n", 04750, 0); },
      names_file, nullptr, "chart.svg=new chart\n(4750) ", ""},
-    {"the special bits go where the owner cannot be kept",
+    {"a file whose owner cannot be kept is written in place",
      [] {
-         add_file("chart.svg", "old\n", 04750, 0);
-         fake().failing["owner"] = {failure::not_changed, "Operation not permitted"};
+         add_file("chart.svg", "old\n", 0664, 0);
+         fake().failing["owner"] = not_kept();
      },
-     names_file, nullptr, "chart.svg=new chart\n(750) ", ""},
+     names_file, nullptr, "chart.svg=new chart\n(664) ", ""},
+    {"a file whose attributes cannot be kept is written in place",
+     [] {
+         old_chart();
+         fake().failing["attributes"] = not_kept();
+     },
+     names_file, nullptr, "chart.svg=new chart\n(640) ", ""},
     {"a link is followed and stays",
      [] {
          add_file("sub/chart.svg", "old\n", 0640);
@@ -61,7 +84,7 @@ const save_case cases[] = {
     {"the names file is refused",
      [] { add_file("chart.svg", "A\n"); },
      {false, "chart.svg"},
-     "it is the names file; give the chart another name",
+     "it is the names file; choose another file",
      "chart.svg=A\n(644) ",
      ""},
     {"the names file through a link is refused",
@@ -69,23 +92,64 @@ const save_case cases[] = {
          add_file("chart.svg", "A\n");
          add_link("names.txt", "chart.svg");
      },
-     names_file, "it is the names file; give the chart another name",
-     "chart.svg=A\n(644) names.txt->chart.svg ", ""},
+     names_file, "it is the names file; choose another file", "chart.svg=A\n(644) names.txt->chart.svg ", ""},
     {"standard input as the names is refused",
      [] { fake().descriptors[0] = add_file("chart.svg", "A\n").facts; },
      {true, ""},
-     "it is standard input, the list of names; give the chart another name",
+     "it is standard input, the list of names; choose another file",
      "chart.svg=A\n(644) ",
      ""},
+    {"the pipe on standard input is refused", [] { fake().descriptors[0] = a_pipe("chart.svg").facts; },
+     names_file, "it is standard input; choose another file", "chart.svg=(644) ", ""},
+    {"a path naming standard input is refused",
+     [] { a_pipe("chart.svg").facts.descriptor = 0; },
+     {true, ""},
+     "it is standard input, the list of names; choose another file",
+     "chart.svg=(644) ",
+     ""},
+    {"standard input of a file the system will not name",
+     [] {
+         old_chart();
+         fake().descriptors[0].kind = file_kind::regular;
+     },
+     names_file,
+     "cannot tell whether it is standard input, which the system will not name; choose another file",
+     "chart.svg=old\n(640) ", ""},
     {"standard output is written through", [] { fake().descriptors[1] = add_file("chart.svg", "").facts; },
-     names_file, nullptr, "chart.svg=(644) ", "new chart\n"},
+     names_file, nullptr, "chart.svg=(644) ", "1:new chart\n"},
+    {"standard output known by its number alone",
+     [] {
+         fake().descriptors[1] = add_file("chart.svg", "").facts;
+         fake().descriptors[1].has_volume = false;
+     },
+     names_file, nullptr, "chart.svg=(644) ", "1:new chart\n"},
+    {"standard output of a file the system will not name",
+     [] {
+         old_chart();
+         fake().descriptors[1].kind = file_kind::regular;
+     },
+     names_file,
+     "cannot tell whether it is standard output, which the system will not name; choose another file",
+     "chart.svg=old\n(640) ", ""},
+    {"standard error is written through",
+     [] { fake().descriptors[2] = add_file("chart.svg", "log\n").facts; }, names_file, nullptr,
+     "chart.svg=log\n(644) ", "2:new chart\n"},
+    {"another open descriptor is written through",
+     [] { add_file("chart.svg", "log\n").facts.descriptor = 3; }, names_file, nullptr,
+     "chart.svg=log\n(644) ", "3:new chart\n"},
     {"a device is written in place", [] { add_file("chart.svg", "").facts.kind = file_kind::device; },
      names_file, nullptr, "chart.svg=new chart\n(644) ", ""},
     {"a folder is refused", [] { add_file("chart.svg", "").facts.kind = file_kind::directory; }, names_file,
      "Is a directory", "chart.svg=(644) ", ""},
     {"a read-only file is refused", [] { add_file("chart.svg", "old\n").facts.read_only = true; }, names_file,
-     "it is read-only; clear its read-only attribute or give the chart another name", "chart.svg=old\n(644) ",
-     ""},
+     "it is read-only; make it writable or choose another file", "chart.svg=old\n(644) ", ""},
+    {"a file the user may not write is refused",
+     [] {
+         fake_file& f = add_file("chart.svg", "old\n", 0644, 0);
+         f.facts.writable = false;
+         f.facts.not_writable = "Permission denied";
+     },
+     names_file, "Permission denied", "chart.svg=old\n(644) ", ""},
     {"a path that cannot be looked at", [] { fake().failing["look"] = broken(); }, names_file,
      "Input/output error", "", ""},
     {"a closed folder takes a writable file in place",
@@ -100,19 +164,21 @@ const save_case cases[] = {
          fake().failing["rename"] = refused();
      },
      names_file, nullptr, "chart.svg=new chart\n(640) ", ""},
-    {"a closed folder and a file that is not the user's",
+    {"a file open in another program",
      [] {
-         add_file("chart.svg", "old\n", 0640).facts.writable = false;
-         fake().failing["create"] = refused();
+         old_chart();
+         fake().failing["rename"] = refused();
+         fake().failing["open"] = {failure::in_use, "Permission denied"};
      },
-     names_file, "Permission denied", "chart.svg=old\n(640) ", ""},
+     names_file, "it is open in another program; close it there or choose another file",
+     "chart.svg=old\n(640) ", ""},
     {"a closed folder and no file", [] { fake().failing["create"] = refused(); }, names_file,
      "Permission denied", "", ""},
 };
 
 TEST(SaveFile, WhatStandsAtThePathDecidesHow)
 {
-    for (const auto& c : cases) {
+    for (const auto& c : save_cases) {
         reset_fake();
         c.arrange();
         std::string error;
@@ -120,7 +186,7 @@ TEST(SaveFile, WhatStandsAtThePathDecidesHow)
         EXPECT_EQ(saved, c.error == nullptr) << c.what;
         EXPECT_EQ(error, c.error == nullptr ? "" : c.error) << c.what;
         EXPECT_EQ(listing(), c.after) << c.what;
-        EXPECT_EQ(fake().through[1], c.out) << c.what;
+        EXPECT_EQ(through(), c.out) << c.what;
     }
 }
 
@@ -144,16 +210,43 @@ TEST(SaveFile, AFailedStepLeavesTheOldFileAndNoOther)
     }
 }
 
-TEST(SaveFile, TheTemporaryFileIsNextToTheFileItReplaces)
+// The temporary file is named after the file it replaces, next to it, and
+// removed if the run is stopped while it stands.
+TEST(SaveFile, TheTemporaryFileSaysWhatItIs)
 {
-    reset_fake();
-    add_file("charts/week.svg", "old\n");
-    add_file("charts/.stagger-plan-77-0.partial", "another run's\n");
-    std::string error;
-    EXPECT_TRUE(save_file("charts/week.svg", chart, names_file, error)) << error;
-    EXPECT_EQ(fake().calls.at(2), "create charts/.stagger-plan-77-0.partial");
-    EXPECT_EQ(fake().calls.at(3), "create charts/.stagger-plan-77-1.partial");
-    EXPECT_EQ(fake().files.count("charts/.stagger-plan-77-1.partial"), 0u);
+    const struct {
+        const char* what;
+        size_t longest_name;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"another run's file is there",
+         255,
+         {"create charts/week.svg.stagger-plan-77-0.partial",
+          "create charts/week.svg.stagger-plan-77-1.partial",
+          "guard charts/week.svg.stagger-plan-77-1.partial", "owner", "attributes charts/week.svg", "mode",
+          "write", "sync", "close", "rename charts/week.svg", "unguard"}},
+        {"the name would be too long",
+         27,
+         {"create charts/week.svg.stagger-plan-77-0.partial", "create charts/stagger-plan-77-0.partial",
+          "guard charts/stagger-plan-77-0.partial", "owner", "attributes charts/week.svg", "mode", "write",
+          "sync", "close", "rename charts/week.svg", "unguard"}},
+    };
+    for (const auto& c : cases) {
+        reset_fake();
+        fake().longest_name = c.longest_name;
+        add_file("charts/week.svg", "old\n");
+        if (c.longest_name == 255)
+            add_file("charts/week.svg.stagger-plan-77-0.partial", "another run's\n");
+        std::string error;
+        EXPECT_TRUE(save_file("charts/week.svg", chart, names_file, error)) << c.what << ": " << error;
+        std::vector<std::string> calls;
+        for (const auto& call : fake().calls)
+            if (call.rfind("look", 0) != 0)
+                calls.push_back(call);
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(fake().files.at("charts/week.svg").text, chart) << c.what;
+        EXPECT_EQ(fake().files.size(), c.longest_name == 255 ? 2u : 1u) << c.what << ": " << listing();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -56,6 +57,29 @@ TEST(Time, ParsesSecondsAndUtcTimestamps)
     }
     EXPECT_EQ(format_time(1700000000), "2023-11-14T22:13:20Z");
     EXPECT_EQ(format_time(-1), "1969-12-31T23:59:59Z");
+}
+
+TEST(Time, SecondsThatTheClockNeverReadsAreNamed)
+{
+    const struct {
+        const char* text;
+        std::string problem;
+    } cases[] = {
+        {"2023-02-29T00:00:00Z", "names no day: 2023-02 has 28 days"},
+        {"2100-02-29T00:00:00Z", "names no day: 2100-02 has 28 days"},
+        {"2024-02-30T00:00:00Z", "names no day: 2024-02 has 29 days"},
+        {"2023-04-31T12:00:00Z", "names no day: 2023-04 has 30 days"},
+        {"2016-12-31T23:59:60Z",
+         "is a leap second, which seconds since 1970 do not count: give the second before or after it"},
+        // Other mistakes are mistakes of form.
+        {"2024-02-29T00:00:00Z", ""},
+        {"2023-11-14T22:13:60Z", ""},
+        {"2023-13-01T00:00:00Z", ""},
+        {"2023-11-14 22:13:20Z", ""},
+        {"yesterday", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(time_problem(c.text), c.problem) << c.text;
 }
 
 } // namespace

@@ -70,37 +70,52 @@ peak_stats stats_of(std::vector<std::pair<uint32_t, int64_t>> peaks)
 
 // The same plan, the slow way: every name drawn through the command's own
 // path at every start second.
-window_plan brute_force(const fleet& f, const plan_query& q, size_t slices)
+window_plan brute_force(const fleet& f, const plan_query& q, int64_t slice_seconds)
 {
     const uint32_t lower = q.lower, upper = q.upper;
     std::vector<std::pair<uint32_t, int64_t>> all, usual;
+    // Each slice's peaks, over all its start seconds and without mix 0.
+    std::vector<std::vector<std::pair<uint32_t, int64_t>>> slice_all, slice_usual;
     window_plan plan;
-    const int64_t starts = (q.window + q.step - 1) / q.step;
-    if (slices > 0) {
-        plan.slice_seconds = (starts + static_cast<int64_t>(slices) - 1) / static_cast<int64_t>(slices);
-        plan.slice_peaks.assign(static_cast<size_t>((starts + plan.slice_seconds - 1) / plan.slice_seconds),
-                                0);
-    }
+    plan.slice_seconds = slice_seconds;
     for (int64_t t = q.start; t < q.start + q.window; t += q.step) {
         std::vector<uint32_t> count(size_t{max_offset} + 1, 0);
         planned_reading = clock_reading(t);
         uint32_t peak = 0;
         for (const auto& name : f.every_name)
             peak = std::max(peak, ++count[draw_delay(name.bytes, lower, upper, planned_clock) - lower]);
+        const bool mix_zero = clock_mix(planned_reading, planned_reading) == 0;
         all.emplace_back(peak, t);
-        if (clock_mix(planned_reading, planned_reading) == 0)
+        if (mix_zero)
             plan.mix_zero_starts.push_back(t);
         else
             usual.emplace_back(peak, t);
-        if (slices > 0) {
-            const int64_t index = (t - q.start) / q.step;
-            uint32_t& worst = plan.slice_peaks[static_cast<size_t>(index / plan.slice_seconds)];
-            worst = std::max(worst, peak);
+        if (slice_seconds > 0) {
+            const auto slice = static_cast<size_t>((t - q.start) / q.step / slice_seconds);
+            slice_all.resize(slice + 1);
+            slice_usual.resize(slice + 1);
+            slice_all[slice].emplace_back(peak, t);
+            if (!mix_zero)
+                slice_usual[slice].emplace_back(peak, t);
         }
     }
     plan.all = stats_of(all);
     plan.without_mix_zero = stats_of(usual);
+    for (size_t i = 0; i < slice_all.size(); ++i) {
+        const peak_stats a = stats_of(slice_all[i]), u = stats_of(slice_usual[i]);
+        plan.slice_peaks.push_back({a.worst, a.p99});
+        plan.slice_peaks_without_mix_zero.push_back({u.worst, u.p99});
+    }
     return plan;
+}
+
+// Slices' peaks as worst/p99 pairs, to compare and show at once.
+std::string peaks_text(const std::vector<slice_peak>& peaks)
+{
+    std::string text;
+    for (const auto& p : peaks)
+        text += std::to_string(p.worst) + "/" + std::to_string(p.p99) + " ";
+    return text;
 }
 
 void expect_same_stats(const peak_stats& got, const peak_stats& want, const std::string& where)
@@ -125,24 +140,25 @@ TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
     const auto groups = group_by_weight(f.tally);
     const struct {
         plan_query query; // lower, upper, start, window, step
-        size_t slices;
+        int64_t slice_seconds;
     } cases[] = {
         {{30, 90, 1700000000, 1, 1}, 0},
         {{30, 90, 1700000000, 1500, 1}, 0},
-        {{0, 59, 86400 * 3 - 700, 1400, 1}, 7},                   // across midnight
-        {{60, 600, 1799999000, 1000, 1}, 1000},                   // a slice a second
-        {{0, 3600, 2147483000, 1300, 1}, 9},                      // across the 32-bit clock's wrap
-        {{30, 90, 1797745607 - 600, 1200, 1}, 1500},              // the daily second whose mix is 0
-        {{0, 100, -86400 - 500, 1000, 1}, 3},                     // readings before 1970: mixes above 17 bits
-        {{0, 131076, 4294967296 - 300, 600, 1}, 0},               // where the clock wraps to 0, widest range
-        {{30, 90, 1797724800 + 3 * 3600, 400 * 86400, 86400}, 7}, // a daily job at 03:00 for 400 days
+        {{0, 59, 86400 * 3 - 700, 1400, 1}, 200},   // across midnight
+        {{60, 600, 1799999000, 1000, 1}, 1},        // a slice a second
+        {{0, 3600, 2147483000, 1300, 1}, 145},      // across the 32-bit clock's wrap
+        {{30, 90, 1797745607 - 600, 1200, 1}, 1},   // the daily second whose mix is 0
+        {{30, 90, 1797745607 - 600, 1200, 1}, 240}, // and a slice that holds it
+        {{0, 100, -86400 - 500, 1000, 1}, 334},     // readings before 1970: mixes above 17 bits
+        {{0, 131076, 4294967296 - 300, 600, 1}, 0}, // where the clock wraps to 0, widest range
+        {{30, 90, 1797724800 + 3 * 3600, 400 * 86400, 86400}, 58},  // a daily job at 03:00 for 400 days
         {{0, 600, 1797745607 - 3 * 3600, 30 * 86400 + 1, 3600}, 0}, // hourly, mix 0 among its starts
-        {{30, 90, 1700000000, 1000, 7}, 3},                         // a step that does not divide the window
+        {{30, 90, 1700000000, 1000, 7}, 48},                        // a step that does not divide the window
     };
     for (const auto& c : cases) {
-        const window_plan expected = brute_force(f, c.query, c.slices);
+        const window_plan expected = brute_force(f, c.query, c.slice_seconds);
         for (const unsigned threads : {1u, 3u, 8u}) {
-            const window_plan plan = plan_window(groups, c.query, threads, c.slices);
+            const window_plan plan = plan_window(groups, c.query, threads, c.slice_seconds);
             const std::string where = std::to_string(c.query.start) + " every " +
                                       std::to_string(c.query.step) + " on " + std::to_string(threads) +
                                       " threads";
@@ -150,7 +166,10 @@ TEST(PlanWindow, MatchesDrawingEveryNameEverySecond)
             expect_same_stats(plan.without_mix_zero, expected.without_mix_zero, where + ", mix 0 aside");
             EXPECT_EQ(plan.mix_zero_starts, expected.mix_zero_starts) << where;
             EXPECT_EQ(plan.slice_seconds, expected.slice_seconds) << where;
-            EXPECT_EQ(plan.slice_peaks, expected.slice_peaks) << where;
+            EXPECT_EQ(peaks_text(plan.slice_peaks), peaks_text(expected.slice_peaks)) << where;
+            EXPECT_EQ(peaks_text(plan.slice_peaks_without_mix_zero),
+                      peaks_text(expected.slice_peaks_without_mix_zero))
+                << where;
         }
     }
 }

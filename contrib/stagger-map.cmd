@@ -1,0 +1,10 @@
+@echo off
+rem Runs stagger.exe with the NAME that stagger-plan --assign gave this
+rem computer: its row in stagger-map.csv, the MAP kept beside this script.
+rem A computer without a row (or without the file) runs stagger.exe with no
+rem NAME and draws from its own name, never from an empty one.
+rem cmd's own for /f reads the file, with LF or CR LF line ends.
+set "STAGGER_NAME="
+if exist "%~dp0stagger-map.csv" for /f "usebackq skip=1 tokens=1,2 delims=," %%a in ("%~dp0stagger-map.csv") do if /i "%%a"=="%COMPUTERNAME%" if not defined STAGGER_NAME set "STAGGER_NAME=%%b"
+if defined STAGGER_NAME (stagger.exe 30 90 %STAGGER_NAME%) else (stagger.exe 30 90)
+set "STAGGER_NAME="

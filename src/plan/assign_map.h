@@ -1,0 +1,58 @@
+// MAP: the file that gives each machine its NAME argument. A CSV file with
+// the header "machine,name" and one row a machine, which a logon script or a
+// cron job searches for its own machine name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct map_row {
+    std::string machine;
+    std::string name;
+};
+
+// The longest MAP line read: far more than a host name and a NAME need.
+inline constexpr size_t map_line_max = 1024;
+
+// Whether text can stand as it is in MAP's machine column: not empty, no
+// comma, quote or control byte, no blank at either end, and short enough.
+bool is_map_machine(std::string_view text);
+
+// Reads MAP's text: the header "machine,name", then a "machine,name" row for
+// each machine, each line ending in LF or CR LF (the last may have none).
+// Anything else is refused, with error naming the first line at fault: no
+// header or another one, a byte-order mark, an empty line, a row without
+// exactly one comma, a machine is_map_machine refuses or listed twice, a
+// name that is not assignable (assign_names.h).
+bool parse_map(std::string_view text, std::vector<map_row>& rows, std::string& error);
+
+// Reads the MAP file at path. A path where nothing is (the first run) is no
+// error: found is then false and rows empty.
+bool read_map_file(const std::string& path, std::vector<map_row>& rows, bool& found, std::string& error);
+
+// MAP's text: the header, then the rows in order, every line ending in LF
+// alone (cmd's for /f reads it as it reads CR LF, and sh's tools see no CR).
+std::string format_map(const std::vector<map_row>& rows);
+
+// What a run keeps of an earlier MAP: every machine still listed keeps its
+// name; those not in it need one; rows of machines no longer listed go.
+struct map_refresh {
+    std::vector<std::string> machines;  // each listed machine once, in list order
+    std::vector<std::string> names;     // for each: its kept name, or empty when it needs one
+    std::vector<uint32_t> kept_weights; // the weights of the kept names
+    size_t new_machines = 0;
+    size_t dropped = 0;  // rows of the earlier MAP whose machine is no longer listed
+    size_t repeated = 0; // list entries of a machine already listed
+};
+
+// False, with error, for a listed machine that cannot stand in MAP.
+bool plan_refresh(const std::vector<std::string>& machines, const std::vector<map_row>& earlier,
+                  map_refresh& refresh, std::string& error);
+
+// MAP's rows: each machine with its kept name or, in list order, the names
+// of new_weights (name_of_weight), which holds one weight for each machine
+// that needs a name (choose_weights in assign_search.h gives them).
+std::vector<map_row> complete_map(const map_refresh& refresh, const std::vector<uint32_t>& new_weights);

@@ -1,0 +1,232 @@
+#include "assign_search.h"
+
+#include "assign_names.h"
+#include "assign_state.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Loads kept at most, 16 bits each.
+constexpr size_t load_cells = size_t{1} << 25;
+// Moves tried between two sweeps, and additions tried for each removal.
+constexpr size_t moves_per_sweep = 32;
+constexpr size_t tries_per_removal = 4;
+
+// splitmix64: a small generator that gives the same numbers everywhere.
+uint64_t next_random(uint64_t& state)
+{
+    uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+weight_pool make_pool(const std::vector<uint32_t>& kept)
+{
+    weight_pool p;
+    p.weights = assignable_weights();
+    const size_t n = p.weights.size();
+    p.usage.assign(n, 0);
+    p.movable.assign(n, 0);
+    for (const uint32_t w : kept) {
+        const auto at = std::lower_bound(p.weights.begin(), p.weights.end(), w);
+        if (at != p.weights.end() && *at == w)
+            ++p.usage[static_cast<size_t>(at - p.weights.begin())];
+    }
+    // A fixed shuffle, so that ties and the first choice favour no part of the range.
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    uint64_t state = 0x5354414747455221u;
+    for (size_t i = n - 1; i > 0; --i)
+        std::swap(order[i], order[static_cast<size_t>(next_random(state) % (i + 1))]);
+    p.rank.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        p.rank[order[i]] = static_cast<uint32_t>(i);
+    return p;
+}
+
+// The first choice: the least used weights first, in the shuffled order.
+void first_choice(weight_pool& p, size_t count)
+{
+    std::vector<uint32_t> order(p.weights.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[p.rank[k]] = static_cast<uint32_t>(k);
+    for (uint32_t use = 0; count > 0; ++use)
+        for (const uint32_t k : order)
+            if (count > 0 && p.usage[k] == use) {
+                ++p.usage[k];
+                ++p.movable[k];
+                --count;
+            }
+    p.most_use = *std::max_element(p.usage.begin(), p.usage.end());
+}
+
+std::vector<uint32_t> new_weights(const weight_pool& p)
+{
+    std::vector<uint32_t> weights;
+    for (size_t k = 0; k < p.weights.size(); ++k)
+        weights.insert(weights.end(), p.movable[k], p.weights[k]);
+    return weights;
+}
+
+// The ceil(0.99 n)-th smallest peak of the rows, each counted as often as its mix comes.
+uint32_t percentile_99(const search_state& s)
+{
+    std::vector<std::pair<uint32_t, int64_t>> sorted;
+    int64_t seconds = 0;
+    for (size_t row = 0; row < s.mixes.size(); ++row) {
+        sorted.emplace_back(s.peaks[row], s.counts[row]);
+        seconds += s.counts[row];
+    }
+    std::sort(sorted.begin(), sorted.end());
+    const int64_t k = (seconds * 99 + 99) / 100;
+    int64_t seen = 0;
+    for (const auto& [peak, counts] : sorted)
+        if ((seen += counts) >= k)
+            return peak;
+    return sorted.empty() ? 0 : sorted.back().first;
+}
+
+// The mixes the search tracks: all but mix 0, or as many of those with the
+// highest peaks as the loads have room for.
+void track_mixes(search_state& s, const std::vector<mix_count>& mixes, const std::vector<uint32_t>& weights)
+{
+    std::vector<mix_count> tracked;
+    for (const mix_count& m : mixes)
+        if (m.mix != 0)
+            tracked.push_back(m);
+    if (tracked.size() * s.slots > load_cells) {
+        const std::vector<uint32_t> peaks = peaks_of(weights, tracked, s.lower, s.upper);
+        s.work += weights.size() * tracked.size();
+        std::vector<size_t> order(tracked.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return peaks[a] > peaks[b]; });
+        order.resize(load_cells / s.slots);
+        std::sort(order.begin(), order.end());
+        std::vector<mix_count> highest;
+        highest.reserve(order.size());
+        for (const size_t i : order)
+            highest.push_back(tracked[i]);
+        tracked.swap(highest);
+    }
+    for (const mix_count& m : tracked) {
+        s.mixes.push_back(m.mix);
+        s.terms.push_back(mix_term(m.mix));
+        // Weights of more than 2^16 keep the penalty's sums within 64 bits.
+        s.counts.push_back(static_cast<int64_t>(std::min<uint64_t>(m.occurrences, 0xFFFF)));
+    }
+}
+
+// Every row up to date with its exact peak, and the hot mixes chosen afresh.
+void choose_hot(search_state& s)
+{
+    s.hot.clear();
+    for (size_t row = 0; row < s.mixes.size(); ++row) {
+        sync_row(s, row);
+        s.peaks[row] = row_peak(s, row);
+        s.is_hot[row] = 0;
+    }
+    for (size_t row = 0; row < s.mixes.size(); ++row)
+        consider_row(s, row);
+}
+
+std::vector<uint32_t> sorted_by(const std::vector<uint32_t>& indices, const std::vector<int64_t>& score,
+                                const weight_pool& p)
+{
+    std::vector<uint32_t> sorted = indices;
+    std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+        return score[a] != score[b] ? score[a] < score[b] : p.rank[a] < p.rank[b];
+    });
+    return sorted;
+}
+
+// One sweep, then the moves it suggests that lower the penalty, best first.
+size_t run_batch(search_state& s)
+{
+    sweep(s);
+    const weight_pool& p = s.pool;
+    std::vector<uint32_t> leaving, joining;
+    for (uint32_t k = 0; k < p.weights.size(); ++k) {
+        if (p.movable[k] > 0 && s.removal[k] < 0)
+            leaving.push_back(k);
+        if (p.usage[k] < p.most_use)
+            joining.push_back(k);
+    }
+    leaving = sorted_by(leaving, s.removal, p);
+    joining = sorted_by(joining, s.addition, p);
+    std::vector<char> touched(p.weights.size(), 0);
+    size_t moves = 0, next = 0;
+    for (const uint32_t from : leaving) {
+        if (moves == moves_per_sweep || next == joining.size())
+            break;
+        for (size_t tried = 0; touched[from] == 0 && tried < tries_per_removal && next < joining.size();
+             ++next) {
+            const uint32_t to = joining[next];
+            if (touched[to] != 0 || p.usage[to] + 1 != p.usage[from])
+                continue;
+            // The sweep's sum is what the move would change if no two of its
+            // seconds were the same: none after this one looks any better.
+            if (s.removal[from] + s.addition[to] >= 0)
+                return moves;
+            ++tried;
+            if (move_delta(s, from, to) < 0) {
+                apply_move(s, from, to);
+                touched[from] = touched[to] = 1;
+                ++moves;
+            }
+        }
+    }
+    return moves;
+}
+
+void search(search_state& s, uint64_t budget)
+{
+    choose_hot(s);
+    const size_t machines = s.kept.size() + s.new_machines;
+    const auto ideal = static_cast<uint32_t>((machines + s.slots - 1) / s.slots);
+    while (s.work < budget) {
+        const size_t moves = run_batch(s);
+        for (size_t row = 0; row < s.mixes.size(); ++row)
+            if (s.is_hot[row] == 0) {
+                sync_row(s, row);
+                consider_row(s, row);
+            }
+        if (moves > 0)
+            continue;
+        // Nothing helps at this level: bring it down, while the hot mixes stay few.
+        if (s.level <= ideal || s.hot.size() > s.mixes.size() / 4)
+            break;
+        --s.level;
+        choose_hot(s);
+    }
+}
+
+} // namespace
+
+std::vector<uint32_t> choose_weights(const std::vector<mix_count>& mixes, const assign_goal& goal)
+{
+    search_state s;
+    s.pool = make_pool(goal.kept);
+    first_choice(s.pool, goal.count);
+    const size_t machines = goal.kept.size() + goal.count;
+    if (goal.count == 0 || goal.effort == 0 || machines > 0xFFFF || goal.lower == goal.upper)
+        return new_weights(s.pool);
+    s.lower = goal.lower;
+    s.upper = goal.upper;
+    s.slots = offset_slots(goal.lower, goal.upper);
+    s.offset_of = offsets_by_draw(goal.lower, goal.upper);
+    s.kept = goal.kept;
+    s.new_machines = goal.count;
+    std::vector<uint32_t> weights = goal.kept;
+    const std::vector<uint32_t> chosen = new_weights(s.pool);
+    weights.insert(weights.end(), chosen.begin(), chosen.end());
+    track_mixes(s, mixes, weights);
+    if (s.mixes.empty())
+        return new_weights(s.pool);
+    fill_loads(s, weights);
+    s.guard = s.level = percentile_99(s);
+    search(s, s.work + uint64_t{goal.effort} * machines * s.mixes.size());
+    return new_weights(s.pool);
+}

@@ -1,0 +1,38 @@
+// Choosing the weights of new machines' NAME arguments so that the fleet's
+// peaks over the start seconds that matter stay low.
+#pragma once
+
+#include "assign_figures.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct assign_goal {
+    uint32_t lower = 0; // the range the machines run stagger with
+    uint32_t upper = 0;
+    std::vector<uint32_t> kept; // weights of the machines that keep their names
+    size_t count = 0;           // machines that need a name
+    // How long the search may run: at most effort x machines x mixes draws
+    // of one weight under one mix, about as many plans of the whole fleet;
+    // 0 keeps the first choice.
+    uint32_t effort = 3;
+};
+
+// The weights for goal.count new machines, ascending. They are assignable
+// weights (assign_names.h), distinct from each other and from the kept ones
+// while unused ones remain; past that, no weight serves more machines than
+// the fewest it can. The same arguments always give the same weights.
+//
+// The first choice spreads the new machines over the unused weights at
+// random (a fixed seed). A local search then swaps one machine's weight for
+// an unused one while that lowers a penalty on the mixes with the highest
+// peaks: the cube of each second's load above a level, the level starting at
+// the 99th percentile of the peaks and each mix's own floor (the lowest peak
+// it could have on its own), plus a charge for any load above that
+// percentile at a mix that could stay below it. When no swap helps, the
+// level comes down by one. Mix 0, at which every weight draws alike, is left
+// out. The loads of every second of every mix are kept (16 bits each, up to
+// 32 Mi of them; past that the mixes with the highest peaks), so fleets of
+// more than 65,535 machines get the first choice only.
+std::vector<uint32_t> choose_weights(const std::vector<mix_count>& mixes, const assign_goal& goal);

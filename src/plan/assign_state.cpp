@@ -1,0 +1,161 @@
+#include "assign_state.h"
+
+#include <algorithm>
+
+namespace {
+
+// What a second of load above the 99th percentile costs, at a mix that could
+// stay below it: more than lowering a load by several seconds elsewhere.
+constexpr int64_t guard_charge = 3000;
+
+// The load of a row's second.
+uint32_t load_at(const search_state& s, size_t row, uint32_t slot) { return s.loads[row * s.slots + slot]; }
+
+} // namespace
+
+int64_t leave_cost(const hot_mix& h, uint32_t l)
+{
+    int64_t cost = 0;
+    if (l > h.level) {
+        const int64_t x = l - h.level; // (x - 1)^3 - x^3
+        cost -= 3 * x * x - 3 * x + 1;
+    }
+    if (h.guard != no_guard && l > h.guard)
+        cost -= guard_charge;
+    return cost * h.counts;
+}
+
+int64_t join_cost(const hot_mix& h, uint32_t l)
+{
+    int64_t cost = 0;
+    if (l >= h.level) {
+        const int64_t x = l - h.level; // (x + 1)^3 - x^3
+        cost += 3 * x * x + 3 * x + 1;
+    }
+    if (h.guard != no_guard && l >= h.guard)
+        cost += guard_charge;
+    return cost * h.counts;
+}
+
+void fill_loads(search_state& s, const std::vector<uint32_t>& weights)
+{
+    const size_t rows = s.mixes.size();
+    s.loads.assign(rows * s.slots, 0);
+    s.peaks.assign(rows, 0);
+    s.floors.assign(rows, 0);
+    s.synced.assign(rows, 0);
+    s.is_hot.assign(rows, 0);
+    for (size_t row = 0; row < rows; ++row) {
+        for (const uint32_t w : weights)
+            ++s.loads[row * s.slots + slot_of(s, w, row)];
+        s.peaks[row] = row_peak(s, row);
+    }
+    s.work += rows * weights.size();
+}
+
+void sync_row(search_state& s, size_t row)
+{
+    uint32_t& peak = s.peaks[row];
+    uint16_t* loads = s.loads.data() + row * s.slots;
+    for (size_t i = s.synced[row]; i < s.log.size(); ++i) {
+        --loads[slot_of(s, s.log[i].first, row)];
+        peak = std::max<uint32_t>(peak, ++loads[slot_of(s, s.log[i].second, row)]);
+    }
+    s.work += 2 * (s.log.size() - s.synced[row]);
+    s.synced[row] = static_cast<uint32_t>(s.log.size());
+}
+
+uint32_t row_peak(const search_state& s, size_t row)
+{
+    const auto first = s.loads.begin() + static_cast<std::ptrdiff_t>(row * s.slots);
+    return *std::max_element(first, first + static_cast<std::ptrdiff_t>(s.slots));
+}
+
+uint32_t row_floor(search_state& s, size_t row)
+{
+    if (s.floors[row] != 0)
+        return s.floors[row];
+    // Room for new machines in each second, and the kept machines there.
+    std::vector<uint64_t> room(s.slots, 0), kept(s.slots, 0);
+    const weight_pool& p = s.pool;
+    for (size_t k = 0; k < p.weights.size(); ++k) {
+        const uint32_t held = p.usage[k] - p.movable[k];
+        if (held < p.most_use)
+            room[slot_of(s, p.weights[k], row)] += p.most_use - held;
+    }
+    for (const uint32_t w : s.kept)
+        ++kept[slot_of(s, w, row)];
+    s.work += p.weights.size() + s.kept.size();
+    // The lowest peak that leaves room enough for every new machine.
+    uint64_t low = 1, high = s.new_machines + *std::max_element(kept.begin(), kept.end());
+    while (low < high) {
+        const uint64_t mid = (low + high) / 2;
+        uint64_t fits = 0;
+        for (size_t slot = 0; slot < s.slots; ++slot)
+            fits += mid > kept[slot] ? std::min(room[slot], mid - kept[slot]) : 0;
+        if (fits >= s.new_machines)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    s.floors[row] = static_cast<uint32_t>(low);
+    return s.floors[row];
+}
+
+void consider_row(search_state& s, size_t row)
+{
+    if (s.is_hot[row] != 0 || s.peaks[row] < std::min(s.level, s.guard))
+        return;
+    const uint32_t floor = row_floor(s, row);
+    const hot_mix h{static_cast<uint32_t>(row), s.counts[row], std::max(s.level, floor),
+                    floor >= s.guard ? no_guard : s.guard};
+    if (s.peaks[row] >= std::min(h.level, h.guard)) {
+        s.hot.push_back(h);
+        s.is_hot[row] = 1;
+    }
+}
+
+void sweep(search_state& s)
+{
+    const weight_pool& p = s.pool;
+    s.removal.assign(p.weights.size(), 0);
+    s.addition.assign(p.weights.size(), 0);
+    std::vector<int64_t> leave(s.slots), join(s.slots);
+    for (const hot_mix& h : s.hot) {
+        for (uint32_t slot = 0; slot < s.slots; ++slot) {
+            leave[slot] = leave_cost(h, load_at(s, h.row, slot));
+            join[slot] = join_cost(h, load_at(s, h.row, slot));
+        }
+        for (size_t k = 0; k < p.weights.size(); ++k) {
+            const uint32_t slot = slot_of(s, p.weights[k], h.row);
+            s.removal[k] += leave[slot];
+            s.addition[k] += join[slot];
+        }
+    }
+    s.work += s.hot.size() * p.weights.size();
+}
+
+int64_t move_delta(search_state& s, size_t from, size_t to)
+{
+    const uint32_t a = s.pool.weights[from], b = s.pool.weights[to];
+    int64_t delta = 0;
+    for (const hot_mix& h : s.hot) {
+        const uint32_t left = slot_of(s, a, h.row), joined = slot_of(s, b, h.row);
+        if (left != joined)
+            delta += leave_cost(h, load_at(s, h.row, left)) + join_cost(h, load_at(s, h.row, joined));
+    }
+    s.work += 2 * s.hot.size();
+    return delta;
+}
+
+void apply_move(search_state& s, size_t from, size_t to)
+{
+    weight_pool& p = s.pool;
+    --p.usage[from];
+    --p.movable[from];
+    ++p.usage[to];
+    ++p.movable[to];
+    s.log.emplace_back(p.weights[from], p.weights[to]);
+    for (const hot_mix& h : s.hot)
+        sync_row(s, h.row);
+}

@@ -1,0 +1,26 @@
+// The system's conversions between UTF-8 and the Windows code pages that
+// machines' names are in: iconv on Linux, the code-page calls on Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Whether the system converts to and from this code page.
+bool code_page_known(unsigned code_page);
+
+// Appends the bytes of the character c in the code page to out. False, with
+// out as it was, when the code page has no byte for it: no look-alike is
+// guessed.
+bool append_in_code_page(unsigned code_page, char32_t c, std::string& out);
+
+// The character in upper case, one character for one as the system maps it,
+// or c itself when it has no upper case of its own.
+char32_t upper_case(char32_t c);
+
+// The code page's text as UTF-8. False when the bytes are not text in it.
+bool code_page_to_utf8(unsigned code_page, std::string_view bytes, std::string& out);
+
+// The code page of the system's programs that are not Unicode ones (the
+// bytes GetComputerNameA gives), or 0 where a machine's name is bytes as
+// they are.
+unsigned system_code_page();

@@ -1,0 +1,29 @@
+// The checks of stagger-plan's options that need no more than their texts
+// and what was read before them: each fills in the request, or says what is
+// wrong.
+#pragma once
+
+#include "options.h"
+
+#include <string>
+
+// The texts of the command line, before they are checked.
+struct option_texts {
+    std::string min, max, at, window, every, names, column, max_load, code_page, separator;
+};
+
+// Stops the reading with message as its error.
+options_outcome refuse(option_reading& reading, const std::string& message);
+
+options_outcome read_start(const option_texts& texts, plan_request& request, option_reading& reading);
+options_outcome read_list_format(const option_texts& texts, plan_request& request, option_reading& reading);
+options_outcome read_max_load(const option_texts& texts, plan_request& request, option_reading& reading);
+
+// --assign, once --this-machine, --max-load, --csv and --svg are read.
+options_outcome read_assign(plan_request& request, option_reading& reading);
+
+// --every, once the window is read.
+options_outcome read_every(const option_texts& texts, plan_request& request, option_reading& reading);
+
+// Options that do not go together.
+options_outcome check_combinations(const plan_request& request, option_reading& reading);

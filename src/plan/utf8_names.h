@@ -1,0 +1,19 @@
+// The command line and file names in UTF-8, whatever the system's code page:
+// on Windows the program's arguments come in the ANSI code page, which has
+// no byte for most of the characters a file name may hold.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The program's arguments as UTF-8.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// Opens the file of this UTF-8 name to read its bytes; null, with errno
+// set, when it cannot be.
+FILE* open_to_read(const std::string& path);
+
+// The name as the system's calls that take narrow names read it (the ANSI
+// code page on Windows).
+std::string narrow_path(const std::string& path);

@@ -1,0 +1,59 @@
+#include "utf8_names.h"
+
+#include <windows.h>
+
+// The C library's own parse of the command line into wide arguments: the
+// same split as the narrow arguments main receives.
+struct startup_info {
+    int new_mode; // cppcheck-suppress unusedStructMember ; the C library reads it
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards,
+                              startup_info* info);
+extern "C" int _dowildcard; // whether the narrow arguments had their wildcards expanded
+
+namespace {
+
+std::string from_wide(const wchar_t* text, unsigned code_page)
+{
+    const int length = WideCharToMultiByte(code_page, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1)
+        return {};
+    std::string out(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(code_page, 0, text, -1, out.data(), length, nullptr, nullptr);
+    out.pop_back(); // the terminating zero
+    return out;
+}
+
+std::wstring to_wide(const std::string& text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 1)
+        return {};
+    std::wstring out(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), length);
+    out.pop_back();
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> utf8_arguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    startup_info info{0};
+    // Should the C library fail, or split otherwise, the narrow arguments stand.
+    if (__wgetmainargs(&count, &wide, &environment, _dowildcard, &info) != 0 || count != argc ||
+        wide == nullptr)
+        return {argv, argv + argc};
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(from_wide(wide[i], CP_UTF8));
+    return arguments;
+}
+
+FILE* open_to_read(const std::string& path) { return _wfopen(to_wide(path).c_str(), L"rb"); }
+
+std::string narrow_path(const std::string& path) { return from_wide(to_wide(path).c_str(), CP_ACP); }

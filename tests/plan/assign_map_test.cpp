@@ -1,0 +1,214 @@
+#include "assign_map.h"
+
+#include "assign_names.h"
+#include "assign_search.h"
+#include "delay.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using row_texts = std::vector<std::pair<std::string, std::string>>;
+
+row_texts texts(const std::vector<map_row>& rows)
+{
+    row_texts t;
+    for (const map_row& row : rows)
+        t.emplace_back(row.machine, row.name);
+    return t;
+}
+
+TEST(ParseMap, TheHeaderThenAMachineAndItsNameEachLine)
+{
+    const std::vector<map_row> two = {{"WS-0001", "saaby"}, {"lab pc 2", "s-"}};
+    const struct {
+        std::string text;
+        std::vector<map_row> rows;
+    } cases[] = {
+        {"machine,name\nWS-0001,saaby\nlab pc 2,s-\n", two},
+        {"machine,name\r\nWS-0001,saaby\r\nlab pc 2,s-\r\n", two},
+        {"machine,name\nWS-0001,saaby\r\nlab pc 2,s-", two}, // mixed line ends, none at the end
+        {"machine,name\n", {}},
+        {"machine,name", {}},
+        {"machine,name\nws-0001.corp.example,A\n\xC4\x9A-PC,Zz9\n",
+         {{"ws-0001.corp.example", "A"}, {"\xC4\x9A-PC", "Zz9"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<map_row> rows;
+        std::string error;
+        EXPECT_TRUE(parse_map(c.text, rows, error)) << error;
+        EXPECT_EQ(texts(rows), texts(c.rows)) << c.text;
+    }
+}
+
+TEST(ParseMap, AnythingElseIsRefusedAtItsLine)
+{
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "line 1: MAP is empty; it starts with the header machine,name"},
+        {"\n", "line 1: \"\" is not the header machine,name"},
+        {"Machine,Name\n", "line 1: \"Machine,Name\" is not the header machine,name"},
+        {"machine,name,weight\n", "line 1: \"machine,name,weight\" is not the header machine,name"},
+        {"WS-0001,saaby\n", "line 1: \"WS-0001,saaby\" is not the header machine,name"},
+        {"\xEF\xBB\xBFmachine,name\n",
+         "line 1: starts with a byte-order mark; MAP is plain text without one"},
+        {"\xFF\xFEm\0a\0", "line 1: starts with a byte-order mark; MAP is plain text without one"},
+        {std::string("\0\x01\x02", 3), "line 1: \"\\x00\\x01\\x02\" is not the header machine,name"},
+        {"machine,name\n\nWS-0001,s\n", "line 2: empty; each line is a machine,name row"},
+        {"machine,name\r\nWS-0001,s\r\n\r\n", "line 3: empty; each line is a machine,name row"},
+        {"machine,name\nWS-0001\n", "line 2: \"WS-0001\" is not one machine,name row"},
+        {"machine,name\nWS-0001,s,x\n", "line 2: \"WS-0001,s,x\" is not one machine,name row"},
+        {"machine,name\nWS-0001,\n",
+         "line 2: the name \"\" is not 1 to 15 bytes of A-Z a-z 0-9 - starting with a letter"},
+        {"machine,name\nWS-0001,9ab\n",
+         "line 2: the name \"9ab\" is not 1 to 15 bytes of A-Z a-z 0-9 - starting with a letter"},
+        {"machine,name\nWS-0001,sabcdefghijklmno\n", "line 2: the name \"sabcdefghijklmno\" is not 1 to 15 "
+                                                     "bytes of A-Z a-z 0-9 - starting with a letter"},
+        {"machine,name\nWS-0001, s\n",
+         "line 2: the name \" s\" is not 1 to 15 bytes of A-Z a-z 0-9 - starting with a letter"},
+        {"machine,name\n,s\n", "line 2: the machine \"\" cannot stand in MAP"},
+        {"machine,name\nWS-0001 ,s\n", "line 2: the machine \"WS-0001 \" cannot stand in MAP"},
+        {"machine,name\n\"WS-0001\",s\n", "line 2: the machine \"\"WS-0001\"\" cannot stand in MAP"},
+        {"machine,name\nWS\t1,s\n", "line 2: the machine \"WS\\x091\" cannot stand in MAP"},
+        {"machine,name\nWS-0001,sa\rx\n", "line 2: holds a carriage return inside it"},
+        {"machine,name\nWS-0001,sa\nWS-0002,sb\nWS-0001,sc\n",
+         "line 4: the machine \"WS-0001\" is already on line 2"},
+        {"machine,name\n" + std::string(2000, 'x') + ",s\n", "line 2: longer than any MAP row"},
+        {"machine,name\n" + std::string(2000, 'x'), "line 2: longer than any MAP row"},
+    };
+    for (const auto& c : cases) {
+        std::vector<map_row> rows;
+        std::string error;
+        EXPECT_FALSE(parse_map(c.text, rows, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(FormatMap, TheHeaderAndOneLineARowInOrderWithLineFeeds)
+{
+    const std::vector<map_row> rows = {{"WS-0002", "saaby"}, {"WS-0001", "s"}, {"lab pc", "Zz-9"}};
+    const std::string text = format_map(rows);
+    EXPECT_EQ(text, "machine,name\nWS-0002,saaby\nWS-0001,s\nlab pc,Zz-9\n");
+    std::vector<map_row> back;
+    std::string error;
+    ASSERT_TRUE(parse_map(text, back, error)) << error;
+    EXPECT_EQ(texts(back), texts(rows));
+    EXPECT_EQ(format_map({}), "machine,name\n");
+}
+
+TEST(ReadMapFile, NoFileIsTheFirstRunAndAFileIsParsed)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "assign_map_test";
+    std::filesystem::create_directories(folder);
+    const std::string missing = (folder / "missing.csv").string(), map = (folder / "map.csv").string();
+    std::filesystem::remove(missing);
+    std::vector<map_row> rows = {{"x", "y"}};
+    bool found = true;
+    std::string error;
+    EXPECT_TRUE(read_map_file(missing, rows, found, error)) << error;
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(rows.empty());
+
+    // Longer than one read, with a row across the boundary of two.
+    std::vector<map_row> many;
+    for (uint32_t i = 0; i < 9000; ++i)
+        many.push_back({"machine-" + std::to_string(i), name_of_weight(assignable_weights()[i])});
+    FILE* out = std::fopen(map.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::string text = format_map(many);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    EXPECT_TRUE(read_map_file(map, rows, found, error)) << error;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(texts(rows), texts(many));
+
+    EXPECT_FALSE(read_map_file(folder.string(), rows, found, error));
+    EXPECT_EQ(error, std::strerror(EISDIR));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PlanRefresh, KeptNamesStayNewMachinesWaitAndGoneOnesAreDropped)
+{
+    const std::vector<map_row> earlier = {
+        {"WS-1", "saaby"}, {"WS-2", "s-"}, {"OLD-1", "sd"}, {"OLD-2", "sB"}};
+    const struct {
+        std::vector<std::string> machines;
+        std::vector<std::string> names; // "" for a new machine
+        size_t dropped, repeated;
+    } cases[] = {
+        {{"WS-1", "WS-2", "OLD-1", "OLD-2"}, {"saaby", "s-", "sd", "sB"}, 0, 0},
+        {{"NEW-1", "WS-2", "NEW-2", "WS-1"}, {"", "s-", "", "saaby"}, 2, 0},
+        {{"WS-2", "WS-2", "NEW-1", "NEW-1"}, {"s-", ""}, 3, 2},
+        {{"ws-1"}, {""}, 4, 0}, // another machine: names are compared as they are
+        {{}, {}, 4, 0},
+    };
+    for (const auto& c : cases) {
+        map_refresh r;
+        std::string error;
+        ASSERT_TRUE(plan_refresh(c.machines, earlier, r, error)) << error;
+        EXPECT_EQ(r.names, c.names);
+        EXPECT_EQ(r.dropped, c.dropped);
+        EXPECT_EQ(r.repeated, c.repeated);
+        EXPECT_EQ(r.machines.size(), c.names.size());
+        size_t fresh = 0;
+        std::vector<uint32_t> kept;
+        for (const std::string& name : c.names) {
+            fresh += name.empty() ? size_t{1} : size_t{0};
+            if (!name.empty())
+                kept.push_back(name_weight(name.c_str()));
+        }
+        EXPECT_EQ(r.new_machines, fresh);
+        EXPECT_EQ(r.kept_weights, kept);
+    }
+    map_refresh r;
+    std::string error;
+    EXPECT_FALSE(plan_refresh({"WS-1", "a,b"}, earlier, r, error));
+    EXPECT_EQ(error,
+              "the machine \"a,b\" cannot stand in MAP: it is empty, too long, or holds a comma, a quote, a "
+              "control byte or blanks at an end");
+}
+
+TEST(CompleteMap, ASecondRunKeepsWhatIsDeployedAndGivesNewMachinesUnusedWeights)
+{
+    const std::vector<mix_count> mixes = count_start_mixes(1700000000, 600);
+    std::vector<std::string> machines;
+    for (int i = 1; i <= 60; ++i)
+        machines.push_back("WS-" + std::to_string(i));
+    // The first run: every machine is new.
+    map_refresh first;
+    std::string error;
+    ASSERT_TRUE(plan_refresh({machines.begin(), machines.begin() + 40}, {}, first, error)) << error;
+    const std::vector<map_row> deployed =
+        complete_map(first, choose_weights(mixes, {30, 90, first.kept_weights, first.new_machines}));
+    // The second: ten machines gone, twenty new.
+    map_refresh second;
+    ASSERT_TRUE(plan_refresh({machines.begin() + 10, machines.end()}, deployed, second, error)) << error;
+    EXPECT_EQ(second.dropped, 10u);
+    EXPECT_EQ(second.new_machines, 20u);
+    const std::vector<map_row> rows =
+        complete_map(second, choose_weights(mixes, {30, 90, second.kept_weights, second.new_machines}));
+    ASSERT_EQ(rows.size(), 50u);
+    std::set<uint32_t> weights;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].machine, machines[10 + i]);
+        EXPECT_TRUE(is_assignable_name(rows[i].name)) << rows[i].name;
+        weights.insert(name_weight(rows[i].name.c_str()));
+        if (i < 30) {
+            EXPECT_EQ(rows[i].name, deployed[10 + i].name) << rows[i].machine;
+        }
+    }
+    EXPECT_EQ(weights.size(), rows.size());
+}
+
+} // namespace

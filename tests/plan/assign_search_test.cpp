@@ -1,0 +1,125 @@
+#include "assign_search.h"
+
+#include "assign_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Machines on each weight, kept and new together.
+std::map<uint32_t, size_t> uses(const std::vector<uint32_t>& kept, const std::vector<uint32_t>& chosen)
+{
+    std::map<uint32_t, size_t> count;
+    for (const uint32_t w : kept)
+        ++count[w];
+    for (const uint32_t w : chosen)
+        ++count[w];
+    return count;
+}
+
+TEST(ChooseWeights, DistinctAssignableAndNoneOfTheKeptOnes)
+{
+    const std::vector<mix_count> mixes = count_start_mixes(1700000000, 1200);
+    const std::vector<uint32_t> kept = {1069, 1069, 5000, 0, 12810, 77777}; // a shared one, one no name has
+    const struct {
+        uint32_t lower, upper;
+        size_t count;
+        uint32_t effort;
+    } cases[] = {{30, 40, 400, 3}, {30, 90, 50, 3}, {0, 1, 300, 3}, {30, 40, 400, 0}, {5, 5, 20, 3}};
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> chosen =
+            choose_weights(mixes, {c.lower, c.upper, kept, c.count, c.effort});
+        ASSERT_EQ(chosen.size(), c.count);
+        EXPECT_TRUE(std::is_sorted(chosen.begin(), chosen.end()));
+        EXPECT_EQ(std::set<uint32_t>(chosen.begin(), chosen.end()).size(), c.count);
+        for (const uint32_t w : chosen) {
+            EXPECT_TRUE(is_assignable_weight(w)) << w;
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), w), 0) << w;
+        }
+        // A second run gives the same weights.
+        EXPECT_EQ(choose_weights(mixes, {c.lower, c.upper, kept, c.count, c.effort}), chosen);
+    }
+    EXPECT_TRUE(choose_weights(mixes, {30, 90, kept, 0}).empty());
+}
+
+TEST(ChooseWeights, PastTheUnusedWeightsNoneServesMoreThanItMust)
+{
+    const size_t weights = assignable_weights().size();
+    const std::vector<mix_count> mixes = count_start_mixes(1700000000, 3);
+    const struct {
+        std::vector<uint32_t> kept;
+        size_t count;
+        size_t most; // machines on the busiest weight
+    } cases[] = {
+        {{}, weights, 1},
+        {{}, weights + 100, 2},
+        {{1069, 1069, 1069}, weights, 3}, // the kept weight stays as it was
+        {{1069, 1069, 1069}, 2 * weights - 1, 3},
+        {{}, 2 * weights + 1, 3},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> chosen = choose_weights(mixes, {30, 90, c.kept, c.count, 0});
+        ASSERT_EQ(chosen.size(), c.count);
+        const auto count = uses(c.kept, chosen);
+        size_t most = 0, fewest = SIZE_MAX;
+        for (const uint32_t w : assignable_weights()) {
+            const size_t n = count.count(w) > 0 ? count.at(w) : 0;
+            most = std::max(most, n);
+            fewest = std::min(fewest, n);
+        }
+        EXPECT_EQ(most, c.most) << c.count;
+        // Every weight has as many machines as the others, or one fewer, but for the kept ones.
+        for (const uint32_t w : assignable_weights())
+            if (std::count(c.kept.begin(), c.kept.end(), w) == 0) {
+                EXPECT_LE(count.count(w) > 0 ? count.at(w) : 0, fewest + 1) << w;
+            }
+    }
+}
+
+TEST(ChooseWeights, TheSearchLowersTheRareBadSeconds)
+{
+    // A few hours at 30..50: the first choice is distinct weights at random.
+    const std::vector<mix_count> mixes = count_start_mixes(1700000000, 10000);
+    const assign_goal first{30, 50, {}, 400, 0}, searched{30, 50, {}, 400, 3};
+    const peak_figures before = figures_of(choose_weights(mixes, first), mixes, 30, 50);
+    const peak_figures after = figures_of(choose_weights(mixes, searched), mixes, 30, 50);
+    EXPECT_LE(after.median, before.median);
+    EXPECT_LE(after.p99, before.p99);
+    EXPECT_LT(after.p999, before.p999);
+    EXPECT_LT(after.worst_without_mix_zero, before.worst_without_mix_zero);
+}
+
+TEST(ChooseWeights, TheSameWeightsOnEveryPlatform)
+{
+    // A MAP written on Windows must be the one Linux writes: integers only,
+    // and a generator of the program's own.
+    const std::vector<mix_count> mixes = count_start_mixes(1700000000, 3600);
+    const std::vector<uint32_t> chosen = choose_weights(mixes, {30, 90, {1069, 5000}, 200, 3});
+    ASSERT_EQ(chosen.size(), 200u);
+    EXPECT_EQ(std::vector<uint32_t>(chosen.begin(), chosen.begin() + 8),
+              (std::vector<uint32_t>{89, 114, 117, 210, 282, 283, 320, 327}));
+    EXPECT_EQ(chosen[100], 6690u);
+    EXPECT_EQ(chosen.back(), 12694u);
+    uint64_t sum = 0;
+    for (const uint32_t w : chosen)
+        sum += w;
+    EXPECT_EQ(sum, 1295312u);
+}
+
+TEST(ChooseWeights, NothingToSearchGivesTheFirstChoice)
+{
+    const std::vector<mix_count> none, only_zero = {{0, 5}};
+    for (const auto* mixes : {&none, &only_zero}) {
+        const std::vector<uint32_t> chosen = choose_weights(*mixes, {30, 90, {}, 100, 3});
+        EXPECT_EQ(chosen, choose_weights(*mixes, {30, 90, {}, 100, 0}));
+        EXPECT_EQ(std::set<uint32_t>(chosen.begin(), chosen.end()).size(), 100u);
+    }
+}
+
+} // namespace

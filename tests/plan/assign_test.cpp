@@ -1,0 +1,111 @@
+#include "assign.h"
+#include "assign_names.h"
+
+#include "delay.h"
+#include "fleet_of.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+assign_plan assigned(const fleet& f, const std::vector<map_row>& old, const plan_query& q)
+{
+    assign_plan plan;
+    std::string error;
+    EXPECT_TRUE(plan_assignment(f, old, q, 2, plan, error)) << error;
+    return plan;
+}
+
+// An hour of start seconds: enough for the rules, and quick.
+const plan_query an_hour{30, 90, 1797724800, 3600, 1};
+
+TEST(Assign, DistinctWeightsInTheListsOrderAndKeptOnASecondRun)
+{
+    const fleet hosts =
+        fleet_of({"ws-0042.corp.example", "lab-pc-7.corp.example", "A", "B"}, name_model::windows_computer);
+    const assignment first = assigned(hosts, {}, an_hour).map;
+    ASSERT_EQ(first.rows.size(), 4u);
+    EXPECT_EQ(first.rows[0].machine, "WS-0042"); // as the machine names itself
+    EXPECT_EQ(first.rows[1].machine, "LAB-PC-7");
+    std::set<uint32_t> weights;
+    for (size_t i = 0; i < first.rows.size(); ++i) {
+        EXPECT_TRUE(is_assignable_name(first.rows[i].name)) << first.rows[i].name;
+        EXPECT_EQ(first.weights[i], name_weight(first.rows[i].name.c_str()));
+        weights.insert(first.weights[i]);
+    }
+    EXPECT_EQ(weights.size(), 4u);
+    EXPECT_EQ(first.added, 4u);
+    // LAB-PC-7 leaves, WS-9 joins: the others keep their names, and no two share a weight.
+    const fleet later = fleet_of({"A", "ws-0042.corp", "ws-9", "B"}, name_model::windows_computer);
+    const assignment second = assigned(later, first.rows, an_hour).map;
+    EXPECT_EQ(second.kept, 3u);
+    EXPECT_EQ(second.added, 1u);
+    EXPECT_EQ(second.dropped, 1u);
+    EXPECT_EQ(second.rows[0].name, first.rows[2].name);
+    EXPECT_EQ(second.rows[1].name, first.rows[0].name);
+    EXPECT_EQ(std::set<uint32_t>(second.weights.begin(), second.weights.end()).size(), 4u);
+    EXPECT_EQ(assigned(later, first.rows, an_hour).map.rows[2].name, second.rows[2].name)
+        << "the same every run";
+}
+
+TEST(Assign, MachinesAreInUtf8WhateverCodePageTheyDrawIn)
+{
+    const fleet computers = fleet_of({"m\xC3\xBCller-pc"}, name_model::windows_computer, 1252);
+    const assignment first = assigned(computers, {}, an_hour).map;
+    ASSERT_EQ(first.rows.size(), 1u);
+    EXPECT_EQ(first.rows[0].machine, "M\xC3\x9CLLER-PC");
+    // The map reads back as it was written, and the machine keeps its name.
+    std::vector<map_row> read;
+    std::string error;
+    ASSERT_TRUE(parse_map(format_map(first.rows), read, error)) << error;
+    const assignment second = assigned(computers, read, an_hour).map;
+    EXPECT_EQ(second.kept, 1u);
+    EXPECT_EQ(second.rows[0].name, first.rows[0].name);
+}
+
+TEST(Assign, AMachineListedTwiceIsOneRow)
+{
+    const assign_plan plan = assigned(fleet_of({"WS-1", "WS-2", "WS-1"}), {}, an_hour);
+    ASSERT_EQ(plan.map.rows.size(), 2u);
+    ASSERT_EQ(plan.map.weights.size(), 3u);
+    EXPECT_EQ(plan.map.weights[0], plan.map.weights[2]);
+}
+
+TEST(Assign, AMachineThatCannotStandInAMapIsRefused)
+{
+    assign_plan plan;
+    std::string error;
+    EXPECT_FALSE(plan_assignment(fleet_of({"WS-1", "a,b"}), {}, an_hour, 1, plan, error));
+    EXPECT_NE(error.find("cannot stand in MAP"), std::string::npos) << error;
+}
+
+TEST(Assign, FiguresAreThoseOfTheMapsNames)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.push_back("WS-" + std::to_string(1000 + i));
+    const plan_query q{30, 90, 1797745607 - 300, 900, 1};
+    const assign_plan plan = assigned(fleet_of(lines), {}, q);
+    // The plain way: every machine's NAME drawn at every start second.
+    std::vector<uint32_t> peaks;
+    for (int64_t t = q.start; t < q.start + q.window; ++t) {
+        std::vector<uint32_t> count(61, 0);
+        for (const map_row& row : plan.map.rows)
+            ++count[delay_at(name_weight(row.name.c_str()), t, 30, 90) - 30];
+        peaks.push_back(*std::max_element(count.begin(), count.end()));
+    }
+    std::sort(peaks.begin(), peaks.end());
+    EXPECT_EQ(plan.after.all.median, peaks[(peaks.size() - 1) / 2]);
+    EXPECT_EQ(plan.after.all.p99, peaks[(peaks.size() * 99 + 99) / 100 - 1]);
+    EXPECT_EQ(plan.after.all.p999, peaks[(peaks.size() * 999 + 999) / 1000 - 1]);
+    EXPECT_EQ(plan.after.all.worst, peaks.back());
+    EXPECT_EQ(plan.weights_after, 300u);
+    EXPECT_EQ(plan.after.all.worst, 300u) << "the mix-0 second is in the window";
+}
+
+} // namespace
