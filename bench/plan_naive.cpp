@@ -5,6 +5,7 @@
 //   plan_naive MIN MAX START SECONDS < names
 #include "bench_names.h"
 #include "command.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     const long long seconds = std::strtoll(argv[4], nullptr, 10);
     std::vector<uint32_t> weights;
     for_each_line(stdin, [&](const char* name) { weights.push_back(name_weight(name)); });
-    std::vector<uint32_t> counts(size_t{std::min(range.upper - range.lower, max_offset)} + 1, 0);
+    std::vector<uint32_t> counts(range_slots(range.lower, range.upper), 0);
     uint32_t worst = 0;
     unsigned long long total = 0;
     for (long long t = start; t < start + seconds; ++t) {
