@@ -1,7 +1,8 @@
 #include "assign_figures.h"
 
+#include "mix_census.h"
+
 #include <algorithm>
-#include <map>
 #include <utility>
 
 namespace {
@@ -36,24 +37,15 @@ uint64_t rank_of(uint64_t n, uint64_t parts, uint64_t whole) { return (n * parts
 
 std::vector<mix_count> count_start_mixes(int64_t start, int64_t length, int64_t every)
 {
-    // Readings from 1970 to 2038 mix to below 2^17; the rest are rare.
-    constexpr uint32_t dense = 1u << 17;
-    std::vector<uint64_t> counts(dense, 0);
-    std::map<uint32_t, uint64_t> rest;
-    for (int64_t t = start; every > 0 && t < start + length; t += every) {
-        const int32_t reading = clock_reading(t);
-        const uint32_t mix = clock_mix(reading, reading);
-        if (mix < dense)
-            ++counts[mix];
-        else
-            ++rest[mix];
-    }
+    if (every < 1 || length < 1)
+        return {};
+    // The planner's own census, ordered by mix.
+    const mix_census census = count_mixes({0, 0, start, length, every});
     std::vector<mix_count> mixes;
-    for (uint32_t mix = 0; mix < dense; ++mix)
-        if (counts[mix] > 0)
-            mixes.push_back({mix, counts[mix]});
-    for (const auto& [mix, occurrences] : rest)
-        mixes.push_back({mix, occurrences});
+    for (const mix_case& c : census.cases)
+        mixes.push_back({c.mix, c.occurrences});
+    std::sort(mixes.begin(), mixes.end(),
+              [](const mix_count& a, const mix_count& b) { return a.mix < b.mix; });
     return mixes;
 }
 
