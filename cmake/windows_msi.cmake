@@ -3,8 +3,9 @@
 #
 # The same files give the same bytes: wixl dates the package with the clock
 # and gives it a random package code, so it runs with the clock stopped at
-# SOURCE_DATE_EPOCH (faketime), and msibuild then sets a package code drawn
-# from the version and the packed files.
+# SOURCE_DATE_EPOCH (faketime -f: a plain date only starts the clock there,
+# and a slow run would date the package a second later), and msibuild then
+# sets a package code drawn from the version and the packed files.
 #
 # The product code is drawn from them too. Windows Installer takes a package
 # of an installed product code for that product, and one of an installed
@@ -42,7 +43,7 @@ string(TIMESTAMP stopped_clock "%Y-%m-%d %H:%M:%S" UTC)
 get_filename_component(out_dir ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY)
 set(msi ${out_dir}/${CPACK_PACKAGE_FILE_NAME}.msi)
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_STAGGER_FAKETIME} ${stopped_clock}
+    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_STAGGER_FAKETIME} -f ${stopped_clock}
             ${CPACK_STAGGER_WIXL} -a x86 -o ${msi} -D Version=${CPACK_PACKAGE_VERSION} -D ProductCode=${product_code}
             -D "Manufacturer=${CPACK_PACKAGE_VENDOR}" ${CPACK_STAGGER_WXS}
     WORKING_DIRECTORY ${CPACK_TEMPORARY_DIRECTORY} COMMAND_ERROR_IS_FATAL ANY)
@@ -51,7 +52,7 @@ execute_process(
 # version given is the highest found; 1: the features chosen are kept), as
 # WiX's AllowSameVersionUpgrades does.
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_STAGGER_FAKETIME} ${stopped_clock}
+    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_STAGGER_FAKETIME} -f ${stopped_clock}
             ${CPACK_STAGGER_MSIBUILD} ${msi}
             -q "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'"
             -q "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{${upgrade_code}}', '${CPACK_PACKAGE_VERSION}', 513, 'WIX_UPGRADE_DETECTED')"

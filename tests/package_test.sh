@@ -222,11 +222,16 @@ msi)
     done
     msi=$scratch/out-$version/stagger-$version-win32.msi newer=$scratch/out-$next/stagger-$next-win32.msi
     # And this version again with other files, as a rebuild with a fix has:
-    # a README.txt with one more line.
+    # a README.txt with one more line. Its wixl starts more than a second
+    # late, as on a busy machine: the package's dates must not move.
     printf '%s\n' 'file(APPEND ${CPACK_TEMPORARY_DIRECTORY}/README.txt "rebuilt\r\n")' >"$scratch/rebuild.cmake"
     pre_build=$(sed -n 's/^set(CPACK_PRE_BUILD_SCRIPTS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+    wixl=$(sed -n 's/^set(CPACK_STAGGER_WIXL "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+    printf '#!/bin/sh\nsleep 1.2\nexec "%s" "$@"\n' "$wixl" >"$scratch/slow-wixl"
+    chmod +x "$scratch/slow-wixl"
     cpack -G External --config "$build/CPackConfig.cmake" -B "$scratch/out-rebuilt" \
-        -D CPACK_PRE_BUILD_SCRIPTS="$pre_build;$scratch/rebuild.cmake" >"$scratch/cpack.log" 2>&1 ||
+        -D CPACK_PRE_BUILD_SCRIPTS="$pre_build;$scratch/rebuild.cmake" \
+        -D CPACK_STAGGER_WIXL="$scratch/slow-wixl" >"$scratch/cpack.log" 2>&1 ||
         { cat "$scratch/cpack.log"; exit 1; }
     rebuilt=$scratch/out-rebuilt/stagger-$version-win32.msi
     check "msi file name" "stagger-$version-win32.msi" "$(basename "$(ls "$scratch/out-$version"/*.msi)")"
@@ -249,6 +254,11 @@ msi)
         "$(msiinfo export "$msi" Upgrade | tr -d '\r' | tail -n +4 | sort | tr '\t' ' ' | paste -sd '|')"
     check "msi installs for all users" 1 "$(property "$msi" ALLUSERS)"
     check "msi summary names the version" "Subject: stagger $version" "$(msiinfo suminfo "$msi" | grep '^Subject:')"
+    dates() { TZ=UTC msiinfo suminfo "$1" | grep -e '^Created:' -e '^Last saved:' | paste -sd '|'; }
+    epoch=$(sed -n 's/^set(CPACK_STAGGER_SOURCE_DATE_EPOCH "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+    built=$(TZ=UTC LC_ALL=C date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
+    check "msi dated with the build's date, however long wixl takes" \
+        "Created: $built|Last saved: $built Created: $built|Last saved: $built" "$(dates "$msi") $(dates "$rebuilt")"
 
     wine=${WINE:-wine}
     # A 32-bit package goes to Program Files (x86) on 64-bit Windows.
