@@ -570,9 +570,9 @@ code_page)
     check "stagger.exe 1000 100000 $name draws what --code-page 1252 plans" 0 $?
     # The Windows planner converts as the Linux one does, and says the same.
     printf '%s\n' "$name" m$'\xc3\xbc'ller-pc $'\xce\xa9'mega caf$'\xc3\xa9'.corp $'\xc5\x82\xc3\xb3'd$'\xc5\xba' 'WS-0042$' \
-        $'\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0' 'J?rgen' >"$scratch/names.txt"
+        $'\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0' 'J?rgen' $'\xc4\xb1\xc4\x9fd\xc4\xb1r' >"$scratch/names.txt"
     for options in "--code-page 1252" "--names windows" "--names windows --code-page 1250" \
-        "--names linux --code-page 1251" "--names windows --code-page 1251"; do
+        "--names linux --code-page 1251" "--names windows --code-page 1251" "--names windows --code-page 1254"; do
         # shellcheck disable=SC2086
         "$native_plan" 30 90 --csv --at 1700000000 $options <"$scratch/names.txt" >"$scratch/linux.out" 2>"$scratch/linux.err"
         # shellcheck disable=SC2086

@@ -174,6 +174,9 @@ TEST(CodePageName, ACharacterTheCodePageLacksMakesNoGuess)
         EXPECT_FALSE(n.named) << c.value;
         EXPECT_EQ(n.problem, c.problem);
         EXPECT_EQ(n.counts.unpredictable, 1u);
+        // A NAME argument that arrives all the same, as its best fit, is told apart.
+        const bool arrives = std::string_view(c.problem).find("arrives as") != std::string_view::npos;
+        EXPECT_EQ(n.counts.best_fits, arrives ? 1u : 0u) << c.value;
         EXPECT_EQ(n.counts.trimmed + n.counts.cut + n.counts.high_bytes + n.counts.blank, 0u) << c.value;
     }
     // Without a code page, the bytes are the name.

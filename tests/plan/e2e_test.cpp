@@ -159,6 +159,9 @@ TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
          "stagger-plan: standard input line 2: \"\xCE\xA9\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code page "
          "1252 has no byte for (--code-page 1253 has it); as a NAME argument on Windows it arrives as \"OO\" "
          "(best fit); not planned\n"
+         "stagger-plan: warning: 1 name holds characters code page 1252 lacks, not planned; given as NAME "
+         "arguments, they reach stagger as Windows' best fit (a look-alike, or ?): the first arrives as "
+         "\"OO\"\n"
          "stagger-plan: hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII by default "
          "in "
          "Windows PowerShell 5.1: export with -Encoding UTF8\n"},

@@ -140,6 +140,13 @@ bool converted_name(const name_rules& rules, const list_value& value, name_count
     if (!convert(rules, text, bytes, longer, problem, counts.unpredictable < warnings_listed)) {
         counts = before;
         ++counts.unpredictable;
+        // A character the code page lacks, not bytes that are no UTF-8: Windows
+        // hands stagger such a NAME argument all the same, as its best fit.
+        char32_t c = 0;
+        size_t length = 0;
+        if (rules.model == name_model::argument && first_character(text, c, length) &&
+            counts.best_fits++ == 0)
+            counts.first_arrival = argument_name(rules.code_page, whole);
         return false;
     }
     counts.cut += longer ? 1u : 0u;

@@ -59,7 +59,7 @@ const std::vector<uint16_t>& double_byte_writing(const code_page_table& table)
             take(b, table.high[b - 0x80]);
         for (const code_page_lead& l : table.leads)
             for (unsigned t = l.first; t <= l.last; ++t)
-                take(l.byte << 8 | t, table.doubles[l.at + t - l.first]);
+                take(unsigned{l.byte} << 8 | t, table.doubles[l.at + t - l.first]);
     });
     return writing[index];
 }
@@ -161,7 +161,7 @@ bool code_page_to_utf8(unsigned code_page, std::string_view bytes, std::string& 
             if (i + 1 == bytes.size())
                 return false;
             const auto trail = static_cast<unsigned char>(bytes[++i]);
-            sequence = byte << 8 | trail;
+            sequence = unsigned{byte} << 8 | trail;
             c = pair_character(*table, byte, trail);
         }
         if (c == 0 || listed(table->unread, sequence))
