@@ -101,6 +101,40 @@ TEST(Slots, ARefreshKeepsEverySlotAndFillsTheEmptiestSeconds)
     EXPECT_EQ(plan.peak, 4u);
 }
 
+TEST(Slots, ARefreshThatWouldDropMostOfTheMapIsRefused)
+{
+    const std::vector<slot_row> old = {{"WS-1", 30}, {"WS-2", 31}, {"WS-3", 32}, {"WS-4", 33}};
+    const std::string kept = " The map is left as it is; --allow-drop writes it all the same";
+    const struct {
+        std::vector<std::string> lines;
+        bool allow_drop;
+        std::string refusal; // empty: the refresh goes ahead
+    } cases[] = {
+        {{"WS-1", "WS-2", "NEW-1"}, false, ""}, // half the rows dropped, no more
+        {{"WS-1", "WS-2", "WS-3", "WS-4", "NEW-1", "NEW-2"}, false, ""},
+        // The list under another name model than the map's: every machine looks new.
+        {{"ws-1.corp", "ws-2.corp", "ws-3.corp", "ws-4.corp"},
+         false,
+         "the list keeps 0 of the map's 4 rows and would drop 4, giving 4 machines new slots; the map's "
+         "\"WS-1\" is \"ws-1.corp\" in the list: was the map written with another --names model?" +
+             kept},
+        {{"WS-1"},
+         false,
+         "the list keeps 1 of the map's 4 rows and would drop 3, giving 0 machines new slots; the list names "
+         "1 machines, the map 4: is the list a part of the fleet's?" +
+             kept},
+        {{"ws-1.corp", "ws-2.corp", "ws-3.corp", "ws-4.corp"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        slot_plan plan;
+        std::string error;
+        const bool planned =
+            plan_slots(fleet_of(c.lines), old, {{30, 90, 1797724800, 60, 1}, 2, c.allow_drop}, plan, error);
+        EXPECT_EQ(planned, c.refusal.empty()) << c.lines.front();
+        EXPECT_EQ(error, c.refusal) << c.lines.front();
+    }
+}
+
 TEST(Slots, MapTextReadBackAndRefused)
 {
     const std::vector<slot_row> rows = {{"WS-0042", 30}, {"lab-pc-7", 4294967295u}};

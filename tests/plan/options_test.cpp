@@ -330,7 +330,7 @@ TEST(Options, MistakesAreRefusedWithAReason)
         {{"30", "90", "--assign", "map.csv", "--job", "back up"},
          "stagger-plan: --job 'back up' is not 1 to 32 bytes of A-Z a-z 0-9 . _ -\n"},
         {{"30", "90", "--assign", "map.csv", "--slots", "--job", "backup"},
-         "stagger-plan: --job and --allow-drop are for a map of names; drop them with --slots\n"},
+         "stagger-plan: --job is for a map of names; drop it with --slots\n"},
         {{"30", "90", "--allow-drop"},
          "stagger-plan: --allow-drop lets --assign drop rows of a map; give --assign too\n"},
         {{"30", "90", "--assign", "-"},

@@ -219,6 +219,22 @@ bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assi
     }
     for (const slot_row& row : old)
         plan.dropped += listed.count(row.machine) == 0 ? size_t{1} : size_t{0};
+    // A list under another name model, or a part of the fleet's, would
+    // quietly take every deployed slot away: refused as for a map of names.
+    if (!query.allow_drop && 2 * plan.dropped > old.size()) {
+        map_refresh refresh;
+        refresh.dropped = plan.dropped;
+        refresh.new_machines = waiting.size();
+        refresh.renamed = plan.moved;
+        for (const slot_row& row : plan.rows)
+            refresh.machines.push_back(row.machine);
+        std::vector<map_row> earlier;
+        earlier.reserve(old.size());
+        for (const slot_row& row : old)
+            earlier.push_back({row.machine, {}});
+        error = drop_refusal(refresh, earlier, "slots");
+        return false;
+    }
     // Each new machine in turn to the emptiest second, round the range.
     const std::vector<uint32_t> order = tie_order(static_cast<uint32_t>(load.size()));
     uint32_t least = 0;

@@ -52,8 +52,9 @@ struct slot_plan {
 // Slots for the fleet's machines: those in the old map keep theirs while it
 // lies in MIN..MAX, the others take the emptiest seconds in turn, so that a
 // new map holds at most ceil(machines / seconds) machines in any second.
-// False, with error, for a machine that cannot stand in a map or a range of
-// more than slot_span_max seconds.
+// False, with error, for a machine that cannot stand in a map, a range of
+// more than slot_span_max seconds, and, unless the query allows it, a list
+// that keeps none of the old map's rows or drops more than half of them.
 bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assign_query& query,
                 slot_plan& plan, std::string& error);
 

@@ -120,7 +120,7 @@ int run_slots(const plan_request& request, const fleet& names, const plan_query&
                                 "); it is left as it is: mend that line, or give another file"
                           : "cannot read " + request.assign_path + ": " + error);
     slot_plan plan;
-    if (!plan_slots(names, old, {query, usable_cores()}, plan, error))
+    if (!plan_slots(names, old, {query, usable_cores(), request.allow_drop}, plan, error))
         return fail(error);
     const names_source source{request.names_on_standard_input, request.names_path};
     if (!save_file(request.assign_path, format_slot_map(plan.rows), source, error, saved_as::state))

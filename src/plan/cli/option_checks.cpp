@@ -214,8 +214,8 @@ options_outcome read_assign(plan_request& request, option_reading& reading)
     if (request.slots && request.assign_path.empty())
         return refuse(reading,
                       "--slots gives the machines of an --assign map fixed delays: give --assign MAP too");
-    if (request.slots && (!request.job.empty() || request.allow_drop))
-        return refuse(reading, "--job and --allow-drop are for a map of names; drop them with --slots");
+    if (request.slots && !request.job.empty())
+        return refuse(reading, "--job is for a map of names; drop it with --slots");
     if (request.assign_path.empty() || !request.observed_path.empty())
         return options_outcome::plan;
     // - is standard input for NAMES-FILE; a map is a file read back next time.
