@@ -1738,4 +1738,53 @@ TEST(PlanObserved, RowsRefusalsAndNoFileWritten)
     fs::remove_all(scratch_dir());
 }
 
+// A traditional syslog line has no zone: it is read in --time-zone's, and
+// the summary names the zone it was read in.
+TEST(PlanObserved, SyslogTimesReadInTheZoneTheSummaryNames)
+{
+    const fs::path dir = scratch_dir() / "observed-syslog";
+    fs::create_directories(dir);
+    write_text(dir / "hosts.txt", "ws-0001\n");
+    const std::string hosts = (dir / "hosts.txt").string();
+    // ws-0001 draws 38 between 30 and 90 at 1700000000, 2023-11-14T22:13:20Z,
+    // which is 23:13:20 in Berlin.
+    const struct {
+        const char* line;
+        std::vector<std::string> zone;
+        const char* times;   // the summary's line on syslog times
+        const char* planned; // its line of records as planned
+    } cases[] = {
+        {"Nov 14 22:13:20 ws-0001 stagger: sleep.. 38 sec.", {}, "; in UTC\n", "as planned:          1\n"},
+        {"Nov 14 23:13:20 ws-0001 stagger: sleep.. 38 sec.",
+         {"--time-zone", "Europe/Berlin"},
+         "; in Europe/Berlin\n",
+         "as planned:          1\n"},
+        {"Nov 14 22:13:20 ws-0001 stagger: sleep.. 38 sec.",
+         {"--time-zone", "Europe/Berlin"},
+         "; in Europe/Berlin\n",
+         "as planned:          0\n"},
+    };
+    for (const auto& c : cases) {
+        write_text(dir / "run.log", std::string(c.line) + "\n");
+        std::vector<std::string> args = {"30",
+                                         "90",
+                                         hosts,
+                                         "--observed",
+                                         (dir / "run.log").string(),
+                                         "--at",
+                                         "2023-11-14T00:00:00Z",
+                                         "--window",
+                                         "172800"};
+        args.insert(args.end(), c.zone.begin(), c.zone.end());
+        const outcome o = plan(args);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        const size_t at =
+            o.output.find("  syslog times:      no year in the lines: read in 2023 (from --at)");
+        ASSERT_NE(at, std::string::npos) << o.output;
+        EXPECT_EQ(o.output.substr(o.output.find(';', at), std::strlen(c.times)), c.times) << o.output;
+        EXPECT_NE(o.output.find(c.planned), std::string::npos) << c.line << c.times << o.output;
+    }
+    fs::remove_all(scratch_dir());
+}
+
 } // namespace
