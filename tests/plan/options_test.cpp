@@ -499,6 +499,15 @@ TEST(Options, ZonesOffsetsAndLateStarts)
          "--start-jitter '3601' is not a whole number of seconds from 0 to 3600 (cron: 1)"},
         {{"30", "90", "--window", "600", "--every", "60", "--start-jitter", "60"},
          "--start-jitter 60 reaches the next start of --every 60: give less than the step"},
+        {{"30", "90", "--spread", "600", "--start-jitter", "1"},
+         "--start-jitter covers starts that come late; --spread gives the starts themselves: drop "
+         "--start-jitter"},
+        {{"30", "90", "--starts", "starts.csv", "--start-jitter", "1"},
+         "--start-jitter covers starts that come late; --starts gives the starts themselves: drop "
+         "--start-jitter"},
+        {{"30", "90", "--at", "0", "--window", "60", "--starts", "starts.csv", "--start-jitter", "5"},
+         "--start-jitter covers starts that come late; --starts gives the starts themselves: drop "
+         "--start-jitter"},
     };
     for (const auto& m : mistakes) {
         const parsed p = parse(m.args);

@@ -356,6 +356,11 @@ options_outcome read_jitter(const option_texts& texts, plan_request& request, op
         return refuse(reading, "--start-jitter '" + texts.start_jitter +
                                    "' is not a whole number of seconds from 0 to 3600 (cron: 1)");
     const auto late = static_cast<int64_t>(jitter);
+    // Arrivals say when each machine starts: a late start is one of them.
+    if (late > 0 && (request.spread > 0 || !request.starts_path.empty()))
+        return refuse(reading, std::string("--start-jitter covers starts that come late; ") +
+                                   (request.spread > 0 ? "--spread" : "--starts") +
+                                   " gives the starts themselves: drop --start-jitter");
     if (request.every_given && late >= request.every)
         return refuse(reading, "--start-jitter " + texts.start_jitter +
                                    " reaches the next start of --every " + std::to_string(request.every) +
