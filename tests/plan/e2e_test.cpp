@@ -443,6 +443,55 @@ TEST(PlanSuggest, RanksTimesOfDayAndNamesTheMixZeroOneLast)
         << summary.output;
 }
 
+// A daily job set for a local time the clock skips on one day starts right
+// after the skip that day, and at the time it is set for on the others.
+TEST(PlanTimeZone, ADailyJobSetInASkippedHourKeepsItsTimeOnTheOtherDays)
+{
+    const struct {
+        const char* at;
+        const char* zone;
+        std::vector<std::string> starts;
+        const char* every; // the summary's time of day
+    } cases[] = {
+        {"2027-03-28T02:30:00",
+         "Europe/Berlin",
+         {"2027-03-28T01:00:00Z", "2027-03-29T00:30:00Z", "2027-03-30T00:30:00Z"},
+         "at 02:30:00 local time"},
+        {"2027-03-27T02:30:00",
+         "Europe/Berlin",
+         {"2027-03-27T01:30:00Z", "2027-03-28T01:00:00Z", "2027-03-29T00:30:00Z"},
+         "at 02:30:00 local time"},
+        {"2027-10-31T02:30:00",
+         "Europe/Berlin",
+         {"2027-10-31T00:30:00Z", "2027-11-01T01:30:00Z", "2027-11-02T01:30:00Z"},
+         "at 02:30:00 local time"},
+        {"2027-10-03T02:15:00",
+         "Australia/Lord_Howe",
+         {"2027-10-02T15:30:00Z", "2027-10-03T15:15:00Z", "2027-10-04T15:15:00Z"},
+         "at 02:15:00 local time"},
+        {"2027-03-28T01:00:00Z",
+         "Europe/Berlin",
+         {"2027-03-28T01:00:00Z", "2027-03-29T01:00:00Z", "2027-03-30T01:00:00Z"},
+         "at 03:00:00 local time"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> args = {"30",   "90",      "--at",  c.at,       "--time-zone",
+                                               c.zone, "--every", "86400", "--window", "259200"};
+        std::vector<std::string> with_csv = args;
+        with_csv.push_back("--csv");
+        const outcome rows = plan(with_csv, "ws-1\n");
+        ASSERT_EQ(exit_status(rows), 0) << rows.errors;
+        const std::vector<std::string> table = lines(rows.output);
+        std::vector<std::string> starts;
+        for (size_t i = 1; i < table.size(); ++i)
+            starts.push_back(table[i].substr(0, table[i].find(',')));
+        EXPECT_EQ(starts, c.starts) << c.at << " " << c.zone;
+        const outcome summary = plan(args, "ws-1\n");
+        EXPECT_NE(summary.output.find(std::string("every 86400 s ") + c.every), std::string::npos)
+            << c.at << summary.output;
+    }
+}
+
 TEST(PlanThisMachine, ListsWhatTheCommandWouldDrawHere)
 {
     char host[256] = {};

@@ -72,6 +72,12 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
                            error);
 }
 
+// The local second --at names: as written, even where the clock skips it.
+int64_t local_at(const plan_request& request)
+{
+    return request.at_local_given ? request.at_local : local_second(request.zone, request.start);
+}
+
 plan_query query_of(const plan_request& request)
 {
     plan_query query{request.lower, request.upper, request.start, request.window, request.every};
@@ -79,9 +85,11 @@ plan_query query_of(const plan_request& request)
     if (request.zone_given) {
         query.zone = &request.zone;
         // A job set for a time of day runs at that local time, whatever the offset.
-        if (request.every % 86400 == 0 && request.every_given && !request.zone.changes.empty())
-            query.local_starts = local_steps(request.zone, request.start, request.every,
+        if (request.every % 86400 == 0 && request.every_given && !request.zone.changes.empty()) {
+            query.set_local = local_at(request);
+            query.local_starts = local_steps(request.zone, request.start, local_at(request), request.every,
                                              (request.window + request.every - 1) / request.every);
+        }
     }
     return query;
 }

@@ -85,6 +85,9 @@ options_outcome read_start(const option_texts& texts, plan_request& request, opt
         local_fit fit{};
         if (!utc_of_civil(request.zone, f[0], f[1], f[2], f[3], f[4], f[5], request.start, fit))
             return refuse(reading, "--at '" + texts.at + "' " + at_problem(texts.at + "Z"));
+        request.at_local_given = true;
+        request.at_local = days_of_date(f[0], f[1], f[2]) * 86400 + int64_t{f[3]} * 3600 +
+                           int64_t{f[4]} * 60 + int64_t{f[5]};
     } else if (!parse_time(texts.at, request.start) && !parse_timestamp(texts.at, request.start)) {
         return refuse(reading, "--at '" + texts.at + "' " + at_problem(texts.at));
     }
