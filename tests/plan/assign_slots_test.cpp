@@ -144,8 +144,16 @@ TEST(Slots, MapTextReadBackAndRefused)
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[1].machine, "lab-pc-7");
     EXPECT_EQ(read[1].delay, 4294967295u);
-    EXPECT_TRUE(parse_slot_map("machine,delay\r\nWS-1,5\r\nWS-2,6", read, error)) << error;
-    EXPECT_EQ(read.size(), 2u);
+    const char* good[] = {
+        "machine,delay\r\nWS-1,5\r\nWS-2,6\r\n",
+        "\xEF\xBB\xBFmachine,delay\nWS-1,5\nWS-2,6\n", // Excel's "CSV UTF-8"
+        "machine,delay\nWS-1,5\nWS-2,6\n\n",           // an editor's empty last line
+        "machine,delay\r\nWS-1,5\r\nWS-2,6\r\n\r\n",
+    };
+    for (const char* text : good) {
+        EXPECT_TRUE(parse_slot_map(text, read, error)) << text << error;
+        EXPECT_EQ(read.size(), 2u) << text;
+    }
     const struct {
         const char* text;
         const char* error;
@@ -158,6 +166,11 @@ TEST(Slots, MapTextReadBackAndRefused)
         {"machine,delay\nWS-1,5,6\n", "line 2: \"WS-1,5,6\" is not one machine,delay row"},
         {"machine,delay\nWS-1,5\nWS-1,6\n", "line 3: the machine \"WS-1\" is already on line 2"},
         {"machine,delay\n,5\n", "line 2: the machine \"\" cannot stand in MAP"},
+        // A write cut short: WS-2,65 may have been cut to WS-2,6.
+        {"machine,delay\r\nWS-1,5\r\nWS-2,6", "line 3: has no line end, as a map cut short has"},
+        {"machine,delay\nWS-1,5\n\nWS-2,6\n", "line 3: empty; each line is a machine,delay row"},
+        {"machine,delay\nWS-1,5\n\n\n", "line 3: empty; each line is a machine,delay row"},
+        {"\xFF\xFEm", "line 1: starts with a UTF-16 byte-order mark"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(parse_slot_map(b.text, read, error)) << b.text;

@@ -22,10 +22,11 @@ struct slot_row {
 // The widest range slots are spread over: a count for each of its seconds.
 inline constexpr uint64_t slot_span_max = uint64_t{1} << 20;
 
-// Reads a slot map's text: the header "machine,delay", then a row a
-// machine, the delay a whole number of seconds (0 to 4294967295, digits
-// only), each line ending in LF or CR LF (the last may have none).
-// Anything else is refused, with error naming the first line at fault.
+// Reads a slot map's text: the header "machine,delay" (after a UTF-8
+// byte-order mark, if any), then a row a machine, the delay a whole number
+// of seconds (0 to 4294967295, digits only), each line ending in LF or CR LF,
+// the last too, and one empty line at the end at most. Anything else is
+// refused, with error naming the first line at fault.
 bool parse_slot_map(std::string_view text, std::vector<slot_row>& rows, std::string& error);
 
 // Reads the slot map at path. A path where nothing is (the first run) is no
