@@ -331,6 +331,9 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "stagger-plan: --job 'back up' is not 1 to 32 bytes of A-Z a-z 0-9 . _ -\n"},
         {{"30", "90", "--assign", "map.csv", "--slots", "--job", "backup"},
          "stagger-plan: --job is for a map of names; drop it with --slots\n"},
+        {{"30", "90", "--assign", "map.csv", "--slots", "--svg", "chart.svg"},
+         "stagger-plan: --svg draws the fleet before and after a map of names, not of slots; drop --svg with "
+         "--slots\n"},
         {{"30", "90", "--allow-drop"},
          "stagger-plan: --allow-drop lets --assign drop rows of a map; give --assign too\n"},
         {{"30", "90", "--assign", "-"},

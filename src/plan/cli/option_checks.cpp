@@ -219,6 +219,11 @@ options_outcome read_assign(plan_request& request, option_reading& reading)
                       "--slots gives the machines of an --assign map fixed delays: give --assign MAP too");
     if (request.slots && !request.job.empty())
         return refuse(reading, "--job is for a map of names; drop it with --slots");
+    // The chart is of names drawing before and after a map; slots draw nothing.
+    if (request.slots && !request.svg_path.empty())
+        return refuse(reading,
+                      "--svg draws the fleet before and after a map of names, not of slots; drop --svg "
+                      "with --slots");
     if (request.assign_path.empty() || !request.observed_path.empty())
         return options_outcome::plan;
     // - is standard input for NAMES-FILE; a map is a file read back next time.
