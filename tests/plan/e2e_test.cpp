@@ -1787,6 +1787,55 @@ TEST(PlanObserved, RowsRefusalsAndNoFileWritten)
     fs::remove_all(scratch_dir());
 }
 
+// A log checked against a map of several jobs is checked against the job's
+// rows: a job the map lacks is a mistake, not a fleet that kept no NAME.
+TEST(PlanObserved, AJobTheMapLacksIsRefused)
+{
+    const fs::path dir = scratch_dir() / "observed-job";
+    fs::create_directories(dir);
+    write_text(dir / "hosts.txt", "ws-0001\n");
+    write_text(dir / "jobs.csv", "machine,job,name\nws-0001,backup,saaby\n");
+    write_text(dir / "plain.csv", "machine,name\nws-0001,saaby\n");
+    // saaby weighs 1069, the worked example's weight: 38 s at 1700000000.
+    write_text(dir / "run.log", "ws-0001,1700000000,38\n");
+    const std::string hosts = (dir / "hosts.txt").string(), log = (dir / "run.log").string();
+    const std::string jobs = (dir / "jobs.csv").string(), plain = (dir / "plain.csv").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string said; // standard error, whole
+        const char* planned;
+    } cases[] = {
+        {{"--assign", jobs, "--job", "backup"}, 0, "", "as planned:          1\n"},
+        {{"--assign", plain}, 0, "", "as planned:          1\n"},
+        {{"--assign", jobs, "--job", "bakup"},
+         2,
+         "stagger-plan: --job bakup: " + jobs + " holds no row of that job\n",
+         ""},
+        {{"--assign", jobs},
+         2,
+         "stagger-plan: " + jobs +
+             " holds the rows of named jobs only: give --job with the job the log is of\n",
+         ""},
+        {{"--assign", plain, "--job", "backup"},
+         2,
+         "stagger-plan: --job backup: " + plain + " holds no row of that job\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"30", "90", hosts, "--observed", log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const outcome o = plan(args);
+        EXPECT_EQ(exit_status(o), c.status) << c.args.back() << ": " << o.errors;
+        EXPECT_EQ(o.errors, c.said) << c.args.back();
+        if (c.status == 0)
+            EXPECT_NE(o.output.find(c.planned), std::string::npos) << o.output;
+        else
+            EXPECT_EQ(o.output, "");
+    }
+    fs::remove_all(scratch_dir());
+}
+
 // A traditional syslog line has no zone: it is read in --time-zone's, and
 // the summary names the zone it was read in.
 TEST(PlanObserved, SyslogTimesReadInTheZoneTheSummaryNames)

@@ -296,9 +296,18 @@ int run_observed(const plan_request& request, const fleet& names)
                               : "cannot read " + request.assign_path + ": " +
                                     (error.empty() ? std::string("no such file") : error));
         // The rows of the job asked for, or of the map of one job.
+        const bool any_rows = !map.empty();
         map.erase(std::remove_if(map.begin(), map.end(),
                                  [&](const map_row& row) { return row.job != request.job; }),
                   map.end());
+        // Checked against none of the map's names, every record would be
+        // judged by the machines' own.
+        if (any_rows && map.empty())
+            return fail(
+                request.job.empty()
+                    ? request.assign_path + " holds the rows of named jobs only: give --job with the job "
+                                            "the log is of"
+                    : "--job " + request.job + ": " + request.assign_path + " holds no row of that job");
     }
     observed_query query;
     query.lower = request.lower;
