@@ -184,6 +184,15 @@ TEST(Slots, ARangeTooWideToCountIsRefused)
     std::string error;
     EXPECT_FALSE(plan_slots(fleet_of({"ws-1"}), {}, {{0, 2000000, 1797724800, 1, 1}, 1}, plan, error));
     EXPECT_NE(error.find("at most 1048576 seconds"), std::string::npos) << error;
+    // The manual's bound: MIN..MAX may hold 1048576 seconds, no more.
+    const struct {
+        uint32_t lower, upper;
+        bool planned;
+    } edges[] = {{0, 1048575, true}, {0, 1048576, false}, {5, 1048580, true}, {5, 1048581, false}};
+    for (const auto& e : edges)
+        EXPECT_EQ(plan_slots(fleet_of({"ws-1"}), {}, {{e.lower, e.upper, 1797724800, 1, 1}, 1}, plan, error),
+                  e.planned)
+            << e.lower << ".." << e.upper;
 }
 
 } // namespace
