@@ -747,6 +747,7 @@ map_lookup)
     # planner draws them.
     [ -x "$native_plan" ] || { echo "no native planner at $native_plan"; exit 1; }
     own_machine ws-map-test-042
+    hold=3
     computer=$(in_namespace "$wine" cmd /c echo %COMPUTERNAME% | tr -d '\r\n')
     check "the computer name" WS-MAP-TEST-042 "$computer"
     mkdir "$scratch/logon"
@@ -757,9 +758,10 @@ map_lookup)
     # "second name delay" for names a row may give and the computer's own.
     for a in a b c d e f g h i j k l m n o p; do for b in a b c d e f g h; do echo "s$a$b"; done; done >"$scratch/pool"
     echo "$computer" >>"$scratch/pool"
-    # The first second from the next but one on that begins two in which the
-    # computer's own name draws d, and a name of the pool that draws e in
-    # both: "second name". The pool's names share a few weights only, and
+    # The first second from the next but one on that begins $hold in which
+    # the computer's own name draws d, and a name of the pool that draws e in
+    # all of them: "second name". Wine may take a second or two to start on a
+    # busy machine, so the run may draw in any of them. The pool's names share a few weights only, and
     # there are runs of seconds in which all of them draw the same: the
     # seconds are planned 40 at a time, ten minutes ahead at most.
     plan_seconds() { # d e
@@ -770,12 +772,16 @@ map_lookup)
             for ((end = t + 40; t < end; t++)); do
                 "$native_plan" 0 1 "$scratch/pool" --csv --at "$t" | tail -n +2 | sed "s/^\([^,]*\),[^,]*,/$t \1 /"
             done >>"$scratch/delays"
-            found=$(awk -v d="$1" -v e="$2" -v c="$computer" -v from="$((now + 2))" -v to="$((t - 1))" '
+            found=$(awk -v d="$1" -v e="$2" -v c="$computer" -v from="$((now + 2))" -v to="$((t - hold + 1))" -v hold="$hold" '
+                function holds(n, s, want,  k) {
+                    for (k = 0; k < hold; k++) if (delay[s + k, n] != want) return 0
+                    return 1
+                }
                 { delay[$1, $2] = $3; names[$2] = 1 }
                 END {
                     for (s = from; s < to; s++) {
-                        if (delay[s, c] != d || delay[s + 1, c] != d) continue
-                        for (n in names) if (n != c && delay[s, n] == e && delay[s + 1, n] == e) {
+                        if (!holds(c, s, d)) continue
+                        for (n in names) if (n != c && holds(n, s, e)) {
                             print s, n; exit
                         }
                     }
@@ -789,7 +795,7 @@ map_lookup)
     map_case() { # description row-machine lf|crlf|none plain|job|jobless
         local description=$1 row=$2 ends=$3 layout=${4:-plain} planned="" s="" name="" t0=0 t1=-1 want job=""
         [ "$layout" = job ] && job=backup
-        for attempt in 1 2 3 4 5; do
+        for attempt in 1 2 3 4 5 6 7 8; do
             # In the computer's row, a name that draws 1 where the computer's
             # own name and an empty one draw 0; otherwise the computer's name
             # draws 1 where an empty one and every row's draw 0.
@@ -815,8 +821,8 @@ map_lookup)
             t1=$(date +%s)
             wait "$pid_out"
             wine_errors "$scratch/err"
-            [ "$t0" -ge "$s" ] && [ "$t1" -le $((s + 1)) ] && break
-            echo "attempt $attempt was to draw in $s..$((s + 1)) but ran in $t0..$t1: again"
+            [ "$t0" -ge "$s" ] && [ "$t1" -lt $((s + hold)) ] && break
+            echo "attempt $attempt was to draw in $s..$((s + hold - 1)) but ran in $t0..$t1: again"
             planned=""
         done
         check "$description: seconds found and run in, in which a wrong call shows" 1 "$([ -n "$planned" ] && echo 1)"
@@ -883,20 +889,26 @@ user_name)
     md_line=$(grep -o '`stagger\.exe 30 90 [^`]*%USERNAME%[^`]*`' "$source_dir/README.md" | head -n 1 | tr -d '`')
     check "README.txt's line" '"%STAGGER%" 0 240 "%USERNAME%"' "$txt_line"
     check "README.md's line" 'stagger.exe 30 90 "%USERNAME%"' "$md_line"
-    # The first second from the next but one on that begins two in which
-    # WHOLE draws one delay, and PART another.
+    # The first second from the next but one on that begins $hold in which
+    # WHOLE draws one delay, and PART another, each the same in all of them:
+    # Wine may take a second or two to start on a busy machine.
+    hold=3
     differing_seconds() { # whole part
         local now t
         now=$(date +%s)
         printf '%s\n%s\n' "$1" "$2" >"$scratch/users"
-        for ((t = now; t < now + 64; t++)); do
+        for ((t = now; t < now + 184 + hold; t++)); do
             "$native_plan" 0 1 "$scratch/users" --csv --at "$t" | tail -n +2 | sed "s/^/$t,/"
         done >"$scratch/delays"
-        awk -F, -v w="$1" -v p="$2" -v from="$((now + 2))" '
+        awk -F, -v w="$1" -v p="$2" -v from="$((now + 2))" -v hold="$hold" '
+            function holds(n, s,  k) {
+                for (k = 1; k < hold; k++) if (delay[s + k, n] != delay[s, n]) return 0
+                return 1
+            }
             { delay[$1, $2] = $4 }
             END {
-                for (s = from; s < from + 60; s++)
-                    if (delay[s, w] == delay[s + 1, w] && delay[s, p] == delay[s + 1, p] && delay[s, w] != delay[s, p]) {
+                for (s = from; s < from + 180; s++)
+                    if (holds(w, s) && holds(p, s) && delay[s, w] != delay[s, p]) {
                         print s; exit
                     }
             }' "$scratch/delays"
@@ -908,16 +920,21 @@ user_name)
             printf '%s\r\n' '@echo off' 'set "STAGGER=%~dp0stagger.exe"' "set \"USERNAME=$user\"" "$run" \
                 >"$scratch/ts/session.cmd"
             s="" t0=0 t1=-1
-            for attempt in 1 2 3 4 5; do
+            for attempt in 1 2 3 4 5 6 7 8; do
                 s=$(differing_seconds "$user" "$part")
                 [ -n "$s" ] || break
                 sleep "$(awk -v s="$s" -v now="$(date +%s.%N)" 'BEGIN { w = s - now; print (w > 0 ? w : 0) }')"
                 t0=$(date +%s)
-                (cd "$scratch/ts" && "$wine" cmd /c session.cmd) >"$scratch/out" 2>"$scratch/err"
+                (cd "$scratch/ts" && "$wine" cmd /c session.cmd) >"$scratch/out" 2>"$scratch/err" &
+                pid_out=$!
+                # The draw comes before its line: a wait of 1 s after it
+                # does not count.
+                await_line out
                 t1=$(date +%s)
+                wait "$pid_out"
                 wine_errors "$scratch/err"
-                [ "$t0" -ge "$s" ] && [ "$t1" -le $((s + 1)) ] && break
-                echo "attempt $attempt was to draw in $s..$((s + 1)) but ran in $t0..$t1: again"
+                [ "$t0" -ge "$s" ] && [ "$t1" -lt $((s + hold)) ] && break
+                echo "attempt $attempt was to draw in $s..$((s + hold - 1)) but ran in $t0..$t1: again"
                 s=""
             done
             check "$which, $user: seconds found and run in, in which $part would show" 1 "$([ -n "$s" ] && echo 1)"
