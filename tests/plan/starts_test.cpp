@@ -32,7 +32,8 @@ read_result read_text(const std::string& text, name_model model = name_model::ar
     std::rewind(in);
     read_result r;
     r.ok = read_starts(
-        in, "log", {model, 0, false}, [&](const start_row& row) { r.rows.push_back(row); }, r.tally, r.error);
+        in, "log", {model, 0, false}, 1, [&](size_t, const start_row& row) { r.rows.push_back(row); },
+        [](size_t) {}, r.tally, r.error);
     std::fclose(in);
     return r;
 }
@@ -142,7 +143,7 @@ TEST(PlanStarts, EachListedStartWakesAfterItsDelay)
     for (const auto& c : cases) {
         starts_plan plan;
         std::string error;
-        ASSERT_TRUE(plan_starts(names, path, c.window, 30, 90, plan, error)) << error;
+        ASSERT_TRUE(plan_starts(names, path, c.window, 30, 90, 1, plan, error)) << error;
         EXPECT_EQ(plan.planned, c.planned);
         EXPECT_EQ(plan.outside, c.outside);
         EXPECT_EQ(plan.not_listed, 2u);
@@ -161,14 +162,14 @@ TEST(PlanStarts, EachListedStartWakesAfterItsDelay)
     // WS-0042 at 1700000000 waits 38 s, the worked example.
     starts_plan plan;
     std::string error;
-    ASSERT_TRUE(plan_starts(names, path, {true, 1700000000, true, 1}, 30, 90, plan, error)) << error;
+    ASSERT_TRUE(plan_starts(names, path, {true, 1700000000, true, 1}, 30, 90, 1, plan, error)) << error;
     std::vector<uint32_t> expected(91, 0);
     ++expected[38];
     ++expected[delay_at(name_weight("WS-0043"), 1700000000, 30, 90)];
     EXPECT_EQ(plan.load.wake_ups, expected);
     // Starts more than a year apart need a window.
     starts_plan wide;
-    EXPECT_FALSE(plan_starts(names, path, {}, 30, 90, wide, error));
+    EXPECT_FALSE(plan_starts(names, path, {}, 30, 90, 1, wide, error));
     EXPECT_NE(error.find("--window"), std::string::npos) << error;
     std::filesystem::remove(path);
 }
