@@ -321,7 +321,6 @@ bool read_starts(FILE* in, const std::string& source, const name_rules& rules, u
     // waits at the buffer's start.
     std::vector<char> buffer(line_room + block_bytes);
     size_t begun = 0;
-    bool dropping = false; // the line begun is longer than is kept: the rest of it is dropped
     for (;;) {
         char* fresh = buffer.data() + begun;
         const size_t got = std::fread(fresh, 1, block_bytes, in);
@@ -341,28 +340,18 @@ bool read_starts(FILE* in, const std::string& source, const name_rules& rules, u
             error = "cannot read " + source + ": " + std::strerror(failure);
             return false;
         }
-        size_t length = got;
-        if (dropping) {
-            const char* end = static_cast<const char*>(std::memchr(fresh, '\n', length));
-            const size_t dropped = end == nullptr ? length : static_cast<size_t>(end - fresh);
-            std::memmove(fresh, fresh + dropped, length - dropped);
-            length -= dropped;
-            dropping = end == nullptr;
-        }
         const bool last = got < block_bytes;
-        const size_t size = begun + length;
+        const size_t size = begun + got;
         size_t lines = size; // the bytes of whole lines
         if (!last)
             while (lines > 0 && buffer[lines - 1] != '\n')
                 --lines;
         if (lines > 0)
             read_block(r, std::string_view(buffer.data(), lines));
-        begun = size - lines;
+        // Only so much of a line is read; the rest of it, where it goes
+        // on, comes after what is kept, and is cut off with the line.
+        begun = std::min(size - lines, line_room);
         std::memmove(buffer.data(), buffer.data() + lines, begun);
-        if (begun > line_room) {
-            begun = line_room;
-            dropping = true;
-        }
         if (last)
             return true;
     }
