@@ -31,13 +31,16 @@ constexpr size_t least_part_bytes = piece_bytes;
 // from: a log names the same machines again and again, and a name found once
 // need not be made again. The threads share the slots; each is taken once
 // and written by the thread that took it, then only read.
+// One cache line a slot, for a log's names are met in no order.
 enum : uint8_t { slot_empty, slot_taken, slot_kept };
-struct known_name {
+struct alignas(64) known_name {
     std::atomic<uint8_t> state{slot_empty};
     uint8_t length = 0;
-    char field[48] = {};
+    char field[38] = {};
     fleet_name name{};
+    std::atomic<uint64_t> note{0};
 };
+static_assert(sizeof(known_name) == 64);
 // Slots looked at from a field's own on, before its name is made without one.
 constexpr size_t slots_tried = 8;
 
@@ -187,23 +190,20 @@ void take_line(starts_reading& r, size_t k, std::string_view line, bool& first)
     // The slot that holds the name, or the first free one, where the name
     // is kept once made; none where the slots tried are all another's.
     known_name* free = nullptr;
-    size_t slot = no_name_slot;
     if (!machine.empty() && machine.size() <= sizeof free->field) {
-        size_t at_slot = known_slot(machine);
-        for (size_t tried = 0; tried < slots_tried;
-             ++tried, at_slot = (at_slot + 1) & (start_name_slots - 1)) {
-            known_name& known = r.known[at_slot];
+        size_t slot = known_slot(machine);
+        for (size_t tried = 0; tried < slots_tried; ++tried, slot = (slot + 1) & (start_name_slots - 1)) {
+            known_name& known = r.known[slot];
             const uint8_t state = known.state.load(std::memory_order_acquire);
             if (state == slot_kept && known.length == machine.size() &&
                 std::memcmp(known.field, machine.data(), machine.size()) == 0) {
                 row.name = known.name;
-                row.slot = at_slot;
+                row.note = &known.note;
                 r.take(k, row);
                 return;
             }
             if (state == slot_empty) {
                 free = &known;
-                slot = at_slot;
                 break;
             }
         }
@@ -221,7 +221,7 @@ void take_line(starts_reading& r, size_t k, std::string_view line, bool& first)
         std::memcpy(free->field, machine.data(), machine.size());
         free->name = row.name;
         free->state.store(slot_kept, std::memory_order_release);
-        row.slot = slot;
+        row.note = &free->note;
     }
     r.take(k, row);
 }

@@ -10,6 +10,7 @@
 #include "code_page_name.h"
 #include "name_model.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,12 +21,12 @@
 namespace stagger::planner {
 
 // The reader keeps the names it met in this many slots, which the threads
-// share. A row whose name is kept says in which, so that a taker may keep
-// what it learns of the name beside it: a slot, once it holds a name, holds
-// it until the reading ends. The rows of one name may come with no slot or
-// with another.
+// share, and beside each a word for the taker: where a row's name is kept,
+// the row points to it, so that a taker may keep there what it learns of
+// the name (0 until a taker stores something). A slot, once it holds a
+// name, holds it until the reading ends; the rows of one name may come
+// with no word, or with another.
 inline constexpr size_t start_name_slots = 65536;
-inline constexpr size_t no_name_slot = SIZE_MAX;
 
 // The most parts a block is cut into when read on up to threads threads.
 size_t starts_parts(unsigned threads);
@@ -34,7 +35,7 @@ size_t starts_parts(unsigned threads);
 struct start_row {
     fleet_name name;
     int64_t time;
-    size_t slot = no_name_slot;
+    std::atomic<uint64_t>* note = nullptr;
 };
 
 // What the rows held that was not handed on.

@@ -68,20 +68,14 @@ bool listed(const name_table& t, const fleet_name& name) { return t.used[find_sl
 
 constexpr size_t not_listed_shown = 10;
 
-// What the name of a reader's slot was found to be: listed or not, and its
-// weight. A log names the same machines again and again. The threads share
-// the slots; each is taken once and written by the thread that took it.
-enum : uint8_t { slot_empty, slot_taken, slot_kept };
-struct known_start {
-    std::atomic<uint8_t> state{slot_empty};
-    bool listed = false;
-    uint32_t weight = 0;
-};
-
+// What a name was found to be: listed or not, and its weight. A log names
+// the same machines again and again: the reader keeps it in the word beside
+// the name, as known | listed << 32 | weight.
 struct name_facts {
     bool listed;
     uint32_t weight;
 };
+constexpr uint64_t facts_known = uint64_t{1} << 63;
 
 // A start of a listed machine within the window, and its delay there.
 struct planned_start {
@@ -105,18 +99,14 @@ void add_once(std::vector<fleet_name>& shown, const fleet_name& name)
         shown.push_back(name);
 }
 
-name_facts look_up(std::vector<known_start>& known, const name_table& t, const start_row& row)
+name_facts look_up(const name_table& t, const start_row& row)
 {
-    known_start* k = row.slot < known.size() ? &known[row.slot] : nullptr;
-    if (k != nullptr && k->state.load(std::memory_order_acquire) == slot_kept)
-        return {k->listed, k->weight};
+    const uint64_t kept = row.note != nullptr ? row.note->load(std::memory_order_relaxed) : 0;
+    if (kept != 0)
+        return {(kept >> 32 & 1) != 0, static_cast<uint32_t>(kept)};
     const name_facts facts{listed(t, row.name), padded_name_weight(row.name.bytes)};
-    uint8_t empty = slot_empty;
-    if (k != nullptr && k->state.compare_exchange_strong(empty, slot_taken, std::memory_order_relaxed)) {
-        k->listed = facts.listed;
-        k->weight = facts.weight;
-        k->state.store(slot_kept, std::memory_order_release);
-    }
+    if (row.note != nullptr)
+        row.note->store(facts_known | uint64_t{facts.listed} << 32 | facts.weight, std::memory_order_relaxed);
     return facts;
 }
 
@@ -134,12 +124,11 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
         cover_seconds(load, window.from, to + upper);
     bool any = false;
     std::string too_wide;
-    std::vector<known_start> known(start_name_slots);
     std::vector<part_starts> parts(starts_parts(threads));
     // On the part's thread: what can be known of a row on its own.
     const auto take = [&](size_t k, const start_row& row) {
         part_starts& part = parts[k];
-        const name_facts facts = look_up(known, table, row);
+        const name_facts facts = look_up(table, row);
         if (!facts.listed) {
             ++part.not_listed;
             add_once(part.not_listed_names, row.name);
