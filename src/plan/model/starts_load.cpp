@@ -106,7 +106,8 @@ name_facts look_up(const name_table& t, const start_row& row)
         return {(kept >> 32 & 1) != 0, static_cast<uint32_t>(kept)};
     const name_facts facts{listed(t, row.name), padded_name_weight(row.name.bytes)};
     if (row.note != nullptr)
-        row.note->store(facts_known | uint64_t{facts.listed} << 32 | facts.weight, std::memory_order_relaxed);
+        row.note->store(facts_known | (facts.listed ? uint64_t{1} << 32 : 0) | facts.weight,
+                        std::memory_order_relaxed);
     return facts;
 }
 
