@@ -49,7 +49,7 @@ struct starts_tally {
 
 // take(part, row) gets the rows of each part of a block in their order; the
 // parts of a block are read at once, each on one thread. When the block is
-// read, blocks_done(parts) is called on the reader's own thread: parts 0 to
+// read, block_done(parts) is called on the reader's own thread: parts 0 to
 // parts - 1 held the block's rows in the file's order, and what was taken
 // of them may be gathered in that order.
 using start_taker = std::function<void(size_t part, const start_row&)>;
