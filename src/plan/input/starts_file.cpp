@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string_view>
 
@@ -280,10 +281,20 @@ void read_block(starts_reading& r, std::string_view text)
         ends.push_back(i == shares ? text.size()
                                    : part_end(text, ends.back(), rows_from + left * i / shares));
     const size_t parts = ends.size();
+    // What a thread cannot do (memory, most likely) fails the reading on
+    // this one, as it would have without threads.
+    std::vector<std::exception_ptr> failed(parts);
     share_out(parts, static_cast<unsigned>(shares), [&](size_t k) {
         const size_t from = k == 0 ? 0 : ends[k - 1];
-        read_part(r, k, text.substr(from, ends[k] - from), k == 0 && first_line, k == 0 && r.first_row);
+        try {
+            read_part(r, k, text.substr(from, ends[k] - from), k == 0 && first_line, k == 0 && r.first_row);
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
     });
+    for (const std::exception_ptr& failure : failed)
+        if (failure)
+            std::rethrow_exception(failure);
     size_t number = static_cast<size_t>(r.line_ends) + 1;
     for (size_t k = 0; k < parts; ++k) {
         part_reading& p = r.parts[k];
