@@ -31,8 +31,8 @@ constexpr size_t least_part_bytes = piece_bytes;
 // The names of the machines met, by a hash of the field they were read
 // from: a log names the same machines again and again, and a name found once
 // need not be made again. The threads share the slots; each is taken once
-// and written by the thread that took it, then only read.
-// One cache line a slot, for a log's names are met in no order.
+// and written by the thread that took it, then only read. A slot fills one
+// cache line, for a log's names come in no order.
 enum : uint8_t { slot_empty, slot_taken, slot_kept };
 struct alignas(64) known_name {
     std::atomic<uint8_t> state{slot_empty};
@@ -60,8 +60,7 @@ struct part_warning {
 };
 
 // What a part of a block was found to hold, gathered into the tally in the
-// file's order once the block is read. The names kept stay from one block
-// to the next.
+// file's order once the block is read.
 struct part_reading {
     size_t lines = 0; // line ends read
     uint64_t rows = 0, unreadable_time = 0, unplannable = 0;
