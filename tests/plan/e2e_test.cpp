@@ -14,6 +14,7 @@
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -1432,6 +1433,59 @@ TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
     child_environment.clear();
     EXPECT_EQ(exit_status(alone), 0) << alone.errors;
     EXPECT_EQ(alone.output, all.output);
+}
+
+// A log of starts far longer than one thread's share, planned on one
+// processor, on all of them, and where no thread can start: the same
+// report and the same messages, in the same order.
+TEST(PlanLoad, StartsPlanTheSameOnAnyNumberOfThreads)
+{
+    const fs::path dir = scratch_dir();
+    const std::string names = (dir / "names.txt").string(), log = (dir / "log.csv").string();
+    {
+        std::ofstream list(names);
+        for (int i = 0; i < 3000; ++i)
+            list << "pc-" << i << "\n";
+        std::ofstream out(log, std::ios::binary);
+        out << "\xEF\xBB\xBFmachine,time\r\n";
+        for (uint32_t i = 0; i < 200000; ++i) {
+            const uint32_t h = i * 2654435761u >> 20;
+            out << (i % 20011 == 7
+                        ? "pc-1,soon"
+                        : "pc-" + std::to_string(h % 3300) + "," + std::to_string(1700000000 + h % 7200))
+                << (i % 3 == 0 ? "\r\n" : "\n");
+        }
+    }
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"stagger-plan", "30", "90", names, "--starts", log},
+                                               {"stagger-plan", "30", "90", names, "--starts", log, "--at",
+                                                "1700003600", "--window", "600", "--csv"}}) {
+        const outcome all = run(plan_path(), args);
+        ASSERT_EQ(exit_status(all), 0) << all.errors;
+        // Its unreadable rows, the first at line 9, one in each 20011 rows.
+        EXPECT_NE(all.errors.find("log.csv line 9: 'soon'"), std::string::npos) << all.errors;
+        EXPECT_NE(all.errors.find("log.csv line 180108: 'soon'"), std::string::npos) << all.errors;
+        const outcome one = run(plan_path(), args, output::pipe, {}, [] {
+            cpu_set_t first;
+            CPU_ZERO(&first);
+            CPU_SET(0, &first);
+            sched_setaffinity(0, sizeof first, &first);
+        });
+        EXPECT_EQ(one.output, all.output);
+        EXPECT_EQ(one.errors, all.errors);
+        child_environment = {"ASAN_OPTIONS=detect_leaks=0"};
+        const outcome alone = run(plan_path(), args, output::pipe, {}, [] {
+            const rlimit none{1, 1};
+            setrlimit(RLIMIT_NPROC, &none);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(126);
+        });
+        child_environment.clear();
+        EXPECT_EQ(exit_status(alone), 0) << alone.errors;
+        EXPECT_EQ(alone.output, all.output);
+        EXPECT_EQ(alone.errors, all.errors);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(PlanOutput, AFullDiskStopsALongListingAtOnce)

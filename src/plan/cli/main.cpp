@@ -245,7 +245,8 @@ int run_starts(const plan_request& request, const fleet& names, const plan_query
     window.seconds = query.window;
     starts_plan plan;
     std::string error;
-    if (!plan_starts(names, request.starts_path, window, query.lower, query.upper, plan, error))
+    if (!plan_starts(names, request.starts_path, window, query.lower, query.upper, usable_cores(), plan,
+                     error))
         return fail(error);
     for (const std::string& warning : plan.tally.warnings)
         say(warning + "; not planned");

@@ -37,10 +37,11 @@ struct starts_plan {
 inline constexpr int64_t longest_starts_span = int64_t{365} * 86400;
 
 // Plans the starts in the file at path (or standard input for "-") for the
-// names of the fleet, which must keep every name. False, with error set,
-// when the file cannot be read, or, without a window, its starts span more
-// than a year.
+// names of the fleet, which must keep every name, reading it on up to
+// threads threads (the plan is the same for any number). False, with error
+// set, when the file cannot be read, or, without a window, its starts span
+// more than a year.
 bool plan_starts(const fleet& names, const std::string& path, const starts_window& window, uint32_t lower,
-                 uint32_t upper, starts_plan& plan, std::string& error);
+                 uint32_t upper, unsigned threads, starts_plan& plan, std::string& error);
 
 } // namespace stagger::planner
