@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <string_view>
 
 namespace stagger::planner {
@@ -78,9 +77,8 @@ struct starts_reading {
     starts_tally& tally;
     std::vector<part_reading> parts;
     std::vector<known_name> known = std::vector<known_name>(start_name_slots);
-    uint64_t line_ends = 0;  // before the block being read
-    bool first_row = true;   // no row read yet: the next may be a header
-    std::mutex converting{}; // the system's conversion of a code page is one for all threads
+    uint64_t line_ends = 0; // before the block being read
+    bool first_row = true;  // no row read yet: the next may be a header
 };
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -144,15 +142,12 @@ void warn(part_reading& p, std::string problem)
         p.warnings.push_back({p.lines, std::move(problem)});
 }
 
-bool name_of(starts_reading& r, std::string_view machine, fleet_name& name, std::string& problem)
+bool name_of(const starts_reading& r, std::string_view machine, fleet_name& name, std::string& problem)
 {
     list_value value;
     for (const char c : machine)
         take_value_byte(value, c);
     name_counts ignored;
-    if (r.rules.code_page == 0)
-        return rule_name(r.rules, value, ignored, name, problem);
-    const std::lock_guard<std::mutex> one_at_a_time(r.converting);
     return rule_name(r.rules, value, ignored, name, problem);
 }
 
