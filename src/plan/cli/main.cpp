@@ -194,9 +194,11 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
         for (const uint32_t weight : plan.map.weights)
             tally_weight(mapped.tally, weight);
         const plan_work work{usable_cores(), chart_points, true, false, 0};
+        names_source read = source;
+        read.inputs.push_back({request.assign_path, "the map"});
         if (!save_file(request.svg_path,
                        assign_chart_svg(plan_fleet(names, query, work), plan_fleet(mapped, query, work)),
-                       source, error))
+                       read, error))
             return fail("cannot write " + request.svg_path + ": " + error);
     }
     FILE* out = start_report();
@@ -253,7 +255,9 @@ int run_starts(const plan_request& request, const fleet& names, const plan_query
     if (plan.planned == 0 && !request.svg_path.empty())
         return fail("no start in " + source + " is of a listed machine" +
                     (request.window_given ? " within the window" : "") + ": no chart to draw");
-    const names_source list{request.names_on_standard_input, request.names_path};
+    names_source list{request.names_on_standard_input, request.names_path};
+    if (request.starts_path != "-")
+        list.inputs.push_back({request.starts_path, "the --starts file"});
     if (!request.svg_path.empty() && plan.planned > 0 &&
         !save_file(request.svg_path, load_chart_svg(starts_chart(plan, request.duration, request.capacity)),
                    list, error))
