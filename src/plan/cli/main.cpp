@@ -264,6 +264,9 @@ int run_starts(const plan_request& request, const fleet& names, const plan_query
         return fail("cannot write " + request.svg_path + ": " + error);
     FILE* out = start_report();
     if (request.csv) {
+        // No summary counts them: standard error does.
+        for (const std::string& note : starts_notes(plan, source, names.code_page))
+            say(note);
         const bool written = write_starts_csv(out, plan, request.duration);
         return finish_output(end_report(out) && written);
     }

@@ -114,10 +114,13 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
         if (!k.listed) {
             ++plan.not_listed;
             auto& shown = plan.not_listed_names;
-            if (shown.size() < not_listed_shown &&
-                std::none_of(shown.begin(), shown.end(),
-                             [&](const fleet_name& n) { return same_name(n, row.name); }))
-                shown.push_back(row.name);
+            if (std::none_of(shown.begin(), shown.end(),
+                             [&](const fleet_name& n) { return same_name(n, row.name); })) {
+                if (shown.size() < not_listed_shown)
+                    shown.push_back(row.name);
+                else
+                    plan.more_not_listed = true;
+            }
             return;
         }
         if (row.time < from || row.time > to) {
