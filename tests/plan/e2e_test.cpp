@@ -1173,6 +1173,36 @@ TEST(PlanAssign, TheChartShowsTheFleetBeforeAndWithTheMap)
     fs::remove_all(dir);
 }
 
+// The chart's fleet as it is counts each machine once, as the summary beside
+// it does, however often the list names it.
+TEST(PlanAssign, TheChartCountsAMachineListedTwiceOnce)
+{
+    const struct {
+        const char* names;
+        const char* before; // the title of the fleet as it is
+    } cases[] = {
+        {"WS-0001\nWS-0002\nWS-0010\n", "Peak load of 3 names,"},
+        {"WS-0001\nWS-0002\nWS-0010\nWS-0001\nWS-0002\nWS-0010\n", "Peak load of 3 names,"},
+        {"WS-0001\nWS-0001\nWS-0001\nWS-0002\n", "Peak load of 2 names,"},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = scratch_dir();
+        const std::string map = (dir / "map.csv").string(), chart = (dir / "map.svg").string();
+        const outcome o = plan(
+            {"30", "90", "--at", "1700000000", "--window", "600", "--assign", map, "--svg", chart}, c.names);
+        ASSERT_EQ(exit_status(o), 0) << o.errors;
+        std::ifstream in(chart);
+        const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t before = svg.find("Before the map"), with = svg.find("With the map");
+        ASSERT_NE(before, std::string::npos);
+        ASSERT_NE(with, std::string::npos);
+        const size_t title = svg.find(c.before, before);
+        EXPECT_LT(title, with) << c.names;
+        EXPECT_NE(svg.find(c.before, with), std::string::npos) << c.names;
+        fs::remove_all(dir);
+    }
+}
+
 // Without the options of the load, the summary says nothing of it.
 TEST(PlanLoad, SpreadSummarySaysWithStaggerAndWithout)
 {
