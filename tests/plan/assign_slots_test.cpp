@@ -101,6 +101,27 @@ TEST(Slots, ARefreshKeepsEverySlotAndFillsTheEmptiestSeconds)
     EXPECT_EQ(plan.peak, 4u);
 }
 
+// The names' draw the slots are compared with counts each machine once,
+// however often the list names it, as the slots and the ideal do.
+TEST(Slots, TheNamesDrawCountsAMachineListedTwiceOnce)
+{
+    const std::vector<std::string> once = hosts(61);
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    std::vector<std::string> one_repeated = once;
+    one_repeated.push_back("ws-7");
+    const slot_plan plain = slotted(once, {}, 30, 90);
+    for (const auto& lines : {twice, one_repeated}) {
+        const slot_plan plan = slotted(lines, {}, 30, 90);
+        EXPECT_EQ(plan.rows.size(), 61u) << lines.size();
+        EXPECT_EQ(plan.peak, 1u) << lines.size();
+        EXPECT_EQ(plan.weights_before, plain.weights_before) << lines.size();
+        EXPECT_EQ(plan.before.all.median, plain.before.all.median) << lines.size();
+        EXPECT_EQ(plan.before.all.worst, plain.before.all.worst) << lines.size();
+        EXPECT_EQ(plan.before.all.p99, plain.before.all.p99) << lines.size();
+    }
+}
+
 TEST(Slots, ARefreshThatWouldDropMostOfTheMapIsRefused)
 {
     const std::vector<slot_row> old = {{"WS-1", 30}, {"WS-2", 31}, {"WS-3", 32}, {"WS-4", 33}};

@@ -1118,6 +1118,51 @@ TEST(PlanLoad, SecondBySecondRows)
     fs::remove_all(dir);
 }
 
+// With --csv there is no summary to count the rows not planned: standard
+// error does, and names the first machines the list lacks.
+TEST(PlanLoad, RowsNotPlannedAreToldBesideTheCsv)
+{
+    const fs::path dir = scratch_dir();
+    const std::string log = (dir / "log.csv").string();
+    std::ofstream(log) << "machine,time\nWS-0042,1700000000\nWS-0042,1700000001\nLAPTOP,1700000000\n";
+    const std::string lacks =
+        "stagger-plan: " + log + ": 1 row of machines the list does not hold, not planned: ";
+    const struct {
+        std::vector<std::string> window;
+        const char* names;
+        std::string said;
+    } cases[] = {
+        {{"--at", "1700000000", "--window", "1"},
+         "WS-0042\n",
+         lacks + "LAPTOP\nstagger-plan: " + log + ": 1 row outside the window, not planned\n"},
+        {{}, "WS-0042\n", lacks + "LAPTOP\n"},
+        {{}, "WS-0042\nLAPTOP\n", ""},
+        {{},
+         "PC-1\n",
+         "stagger-plan: " + log +
+             ": 3 rows of machines the list does not hold, not planned: WS-0042, LAPTOP\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"30", "90", "--starts", log, "--csv"};
+        args.insert(args.end(), c.window.begin(), c.window.end());
+        const outcome o = plan(args, c.names);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        EXPECT_EQ(o.errors, c.said) << c.names;
+        EXPECT_EQ(o.output.rfind("second,wake_ups,running\n", 0), 0u) << o.output;
+    }
+    // Past the first ten machines the list lacks, "..." says there are more.
+    std::ofstream many(log);
+    for (int i = 1; i <= 11; ++i)
+        many << "PC-" << i << ",1700000000\n";
+    many.close();
+    const outcome o = plan({"30", "90", "--starts", log, "--csv"}, "WS-0042\n");
+    EXPECT_EQ(o.errors,
+              "stagger-plan: " + log +
+                  ": 11 rows of machines the list does not hold, not planned: PC-1, PC-2, PC-3, PC-4, "
+                  "PC-5, PC-6, PC-7, PC-8, PC-9, PC-10, ...\n");
+    fs::remove_all(dir);
+}
+
 TEST(PlanAssign, TheChartShowsTheFleetBeforeAndWithTheMap)
 {
     const fs::path dir = scratch_dir();
@@ -1132,6 +1177,36 @@ TEST(PlanAssign, TheChartShowsTheFleetBeforeAndWithTheMap)
     EXPECT_NE(svg.find("With the map"), std::string::npos);
     EXPECT_TRUE(fs::exists(map));
     fs::remove_all(dir);
+}
+
+// The chart's fleet as it is counts each machine once, as the summary beside
+// it does, however often the list names it.
+TEST(PlanAssign, TheChartCountsAMachineListedTwiceOnce)
+{
+    const struct {
+        const char* names;
+        const char* before; // the title of the fleet as it is
+    } cases[] = {
+        {"WS-0001\nWS-0002\nWS-0010\n", "Peak load of 3 names,"},
+        {"WS-0001\nWS-0002\nWS-0010\nWS-0001\nWS-0002\nWS-0010\n", "Peak load of 3 names,"},
+        {"WS-0001\nWS-0001\nWS-0001\nWS-0002\n", "Peak load of 2 names,"},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = scratch_dir();
+        const std::string map = (dir / "map.csv").string(), chart = (dir / "map.svg").string();
+        const outcome o = plan(
+            {"30", "90", "--at", "1700000000", "--window", "600", "--assign", map, "--svg", chart}, c.names);
+        ASSERT_EQ(exit_status(o), 0) << o.errors;
+        std::ifstream in(chart);
+        const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t before = svg.find("Before the map"), with = svg.find("With the map");
+        ASSERT_NE(before, std::string::npos);
+        ASSERT_NE(with, std::string::npos);
+        const size_t title = svg.find(c.before, before);
+        EXPECT_LT(title, with) << c.names;
+        EXPECT_NE(svg.find(c.before, with), std::string::npos) << c.names;
+        fs::remove_all(dir);
+    }
 }
 
 // Without the options of the load, the summary says nothing of it.

@@ -218,6 +218,9 @@ bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assi
     std::vector<uint32_t> load(static_cast<size_t>(range_span(q.lower, q.upper)), 0);
     std::unordered_set<std::string> listed;
     std::vector<size_t> waiting; // rows that need a slot
+    // A machine listed twice is one machine, and runs once: so it is in the
+    // names' draw that the slots are compared with.
+    weight_tally own;
     for (const fleet_name& n : names.every_name) {
         // MAP is UTF-8, as the list was, whatever code page the names draw in.
         std::string machine = name_as_utf8(names.code_page, n);
@@ -229,6 +232,7 @@ bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assi
         }
         if (!listed.insert(machine).second)
             continue;
+        tally_weight(own, padded_name_weight(n.bytes));
         const auto at = slot_of.find(machine);
         if (at != slot_of.end() && at->second >= q.lower && at->second <= q.upper) {
             ++load[at->second - q.lower];
@@ -270,7 +274,7 @@ bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assi
     plan.added = waiting.size();
     for (const uint32_t l : load)
         plan.peak = std::max(plan.peak, l);
-    const std::vector<weight_group> before = group_by_weight(names.tally);
+    const std::vector<weight_group> before = group_by_weight(own);
     plan.weights_before = before.size();
     plan.before = plan_window(before, q, query.threads);
     return true;

@@ -188,15 +188,21 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
     if (!save_file(request.assign_path, format_map(plan.map.written), source, error, saved_as::state))
         return fail("cannot write " + request.assign_path + ": " + error);
     if (!request.svg_path.empty()) {
-        // The fleet as the map has it: each listed name drawing with its NAME's weight.
-        fleet mapped;
+        // The fleet as the map has it: each listed name drawing with its NAME's
+        // weight; and as it is, each machine once, as the summary counts it.
+        fleet mapped, own;
         mapped.model = names.model;
+        own.model = names.model;
         for (const uint32_t weight : plan.map.weights)
             tally_weight(mapped.tally, weight);
+        for (const uint32_t weight : plan.map.own_weights)
+            tally_weight(own.tally, weight);
         const plan_work work{usable_cores(), chart_points, true, false, 0};
+        names_source read = source;
+        read.inputs.push_back({request.assign_path, "the map"});
         if (!save_file(request.svg_path,
-                       assign_chart_svg(plan_fleet(names, query, work), plan_fleet(mapped, query, work)),
-                       source, error))
+                       assign_chart_svg(plan_fleet(own, query, work), plan_fleet(mapped, query, work)), read,
+                       error))
             return fail("cannot write " + request.svg_path + ": " + error);
     }
     FILE* out = start_report();
@@ -254,13 +260,18 @@ int run_starts(const plan_request& request, const fleet& names, const plan_query
     if (plan.planned == 0 && !request.svg_path.empty())
         return fail("no start in " + source + " is of a listed machine" +
                     (request.window_given ? " within the window" : "") + ": no chart to draw");
-    const names_source list{request.names_on_standard_input, request.names_path};
+    names_source list{request.names_on_standard_input, request.names_path};
+    if (request.starts_path != "-")
+        list.inputs.push_back({request.starts_path, "the --starts file"});
     if (!request.svg_path.empty() && plan.planned > 0 &&
         !save_file(request.svg_path, load_chart_svg(starts_chart(plan, request.duration, request.capacity)),
                    list, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     FILE* out = start_report();
     if (request.csv) {
+        // No summary counts them: standard error does.
+        for (const std::string& note : starts_notes(plan, source, names.code_page))
+            say(note);
         const bool written = write_starts_csv(out, plan, request.duration);
         return finish_output(end_report(out) && written);
     }

@@ -91,13 +91,18 @@ struct part_starts {
     uint64_t not_listed = 0;
     uint64_t outside = 0;
     std::vector<fleet_name> not_listed_names; // the part's first few, each once
+    bool more_not_listed = false;             // and others beyond them
 };
 
-void add_once(std::vector<fleet_name>& shown, const fleet_name& name)
+// more: set when NAME is another machine than those shown, and no more fit.
+void add_once(std::vector<fleet_name>& shown, bool& more, const fleet_name& name)
 {
-    if (shown.size() < not_listed_shown &&
-        std::none_of(shown.begin(), shown.end(), [&](const fleet_name& n) { return same_name(n, name); }))
+    if (std::any_of(shown.begin(), shown.end(), [&](const fleet_name& n) { return same_name(n, name); }))
+        return;
+    if (shown.size() < not_listed_shown)
         shown.push_back(name);
+    else
+        more = true;
 }
 
 name_facts look_up(const name_table& t, const start_row& row)
@@ -136,7 +141,7 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
         const name_facts facts = look_up(table, row);
         if (!facts.listed) {
             ++part.not_listed;
-            add_once(part.not_listed_names, row.name);
+            add_once(part.not_listed_names, part.more_not_listed, row.name);
         } else if (row.time < from || row.time > to)
             ++part.outside;
         else
@@ -150,7 +155,8 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
             plan.not_listed += part.not_listed;
             plan.outside += part.outside;
             for (const fleet_name& name : part.not_listed_names)
-                add_once(plan.not_listed_names, name);
+                add_once(plan.not_listed_names, plan.more_not_listed, name);
+            plan.more_not_listed = plan.more_not_listed || part.more_not_listed;
             for (const planned_start& start : part.planned) {
                 if (!too_wide.empty())
                     break;
@@ -171,6 +177,7 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
             }
             part.not_listed = part.outside = 0;
             part.not_listed_names.clear();
+            part.more_not_listed = false;
             part.planned.clear();
         }
     };

@@ -30,6 +30,7 @@ struct starts_plan {
     uint64_t not_listed = 0;                  // starts of machines the list does not hold
     uint64_t outside = 0;                     // starts of listed machines outside the window
     std::vector<fleet_name> not_listed_names; // the first few, each once
+    bool more_not_listed = false;             // machines the list lacks beyond those named
     int64_t earliest = 0, latest = 0;         // of the starts planned
 };
 
