@@ -166,7 +166,7 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
         return fail("cannot keep the map in " + request.assign_path + ": " + refused);
     if (request.slots)
         return run_slots(request, names, query);
-    std::vector<map_row> old;
+    map_table old;
     bool found = false;
     std::string error;
     if (!read_map_file(request.assign_path, old, found, error))
@@ -279,7 +279,7 @@ const char* model_name(name_model model)
 // written); rows as they are read, or the summary at the end.
 int run_observed(const plan_request& request, const fleet& names)
 {
-    std::vector<map_row> map;
+    map_table map;
     std::string error;
     if (!request.assign_path.empty()) {
         bool found = false;
@@ -288,9 +288,7 @@ int run_observed(const plan_request& request, const fleet& names)
                               : "cannot read " + request.assign_path + ": " +
                                     (error.empty() ? std::string("no such file") : error));
         // The rows of the job asked for, or of the map of one job.
-        map.erase(std::remove_if(map.begin(), map.end(),
-                                 [&](const map_row& row) { return row.job != request.job; }),
-                  map.end());
+        keep_job(map, request.job);
     }
     observed_query query;
     query.lower = request.lower;
