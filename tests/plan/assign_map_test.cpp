@@ -147,6 +147,35 @@ TEST(FormatMap, TheHeaderAndOneLineARowInOrderWithLineFeeds)
     EXPECT_EQ(texts(merged), (row_texts{"A|x|sa", "B|y|sb", "C|x|sc", "D||sd", "E|z|se"}));
 }
 
+// A map holds the planner's own NAMEs by weight and others as written: a
+// name of the same weight spelled another way must come back as it was.
+TEST(FormatMap, NamesComeBackAsWrittenWhoeverWroteThem)
+{
+    const std::string text = "machine,job,name\n"
+                             "WS-1,,saaby\n"           // the planner's own for 1069
+                             "WS-2,,taaby\n"           // 1069 too, spelled otherwise
+                             "WS-3,,s\n"               // weight 0, which the planner never gives
+                             "WS-4,,Zzzzzzzzzzzzzz-\n" // 15 bytes
+                             "WS-1,backup,Q-a\n"
+                             "WS-2,backup,saaby\n";
+    map_table map;
+    std::string error;
+    ASSERT_TRUE(parse_map(text, map, error)) << error;
+    EXPECT_EQ(format_map(map), text);
+    for (size_t i = 0; i < map.rows.size(); ++i)
+        EXPECT_EQ(row_weight(map, map.rows[i]), name_weight(name_at(map, i).c_str())) << name_at(map, i);
+    // Refreshed, the machines keep those names; the other job's rows stay as they were.
+    map_refresh r;
+    ASSERT_TRUE(plan_refresh(listed_of({"WS-4", "WS-2", "WS-1", "WS-3"}), map, "", r, error)) << error;
+    EXPECT_EQ(names_of(r.rows), (std::vector<std::string>{"Zzzzzzzzzzzzzz-", "taaby", "saaby", ""}));
+    EXPECT_EQ(r.kept_weights, (std::vector<uint32_t>{name_weight("Zzzzzzzzzzzzzz-"), 1069, 1069}));
+    map_table merged;
+    ASSERT_TRUE(merge_job(map, complete_map(r, {1070}), "", merged));
+    EXPECT_EQ(format_map(merged),
+              "machine,job,name\nWS-4,,Zzzzzzzzzzzzzz-\nWS-2,,taaby\nWS-1,,saaby\nWS-3,," +
+                  name_of_weight(1070) + "\nWS-1,backup,Q-a\nWS-2,backup,saaby\n");
+}
+
 TEST(ReadMapFile, NoFileIsTheFirstRunAndAFileIsParsed)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "assign_map_test";
