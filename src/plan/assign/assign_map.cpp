@@ -4,6 +4,7 @@
 #include "base/printable.h"
 #include "delay.h"
 #include "platform/utf8_names.h"
+#include "row_index.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,47 +52,21 @@ bool job_in(const map_table& table, std::string_view job, uint16_t& index)
     return true;
 }
 
-// FNV-1a, on from h.
-uint64_t text_hash(std::string_view text, uint64_t h)
-{
-    for (const char c : text)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    return h;
-}
-
+// A machine has a row for each job.
 uint64_t row_key(std::string_view machine, uint16_t job)
 {
-    uint64_t h = (text_hash(machine, 0xCBF29CE484222325u) ^ job) * 0x100000001B3u;
+    const uint64_t h = (text_hash(machine) ^ job) * 0x100000001B3u;
     return h ^ (h >> 29);
 }
 
 // Reads MAP a line at a time; line counts from 1.
 struct map_reader {
     map_table& map;
-    // Each row's index + 1 at the slot of a hash of its machine and job, 0
-    // in a free slot: a word or two a row, where keeping the texts again
-    // would double a large map.
-    std::vector<uint32_t> slots;
+    row_index rows; // by machine and job
     size_t line = 0;
     size_t blank_line = 0; // an empty line, read only as the last one
     bool jobs = false;     // the header names a job column
 };
-
-// Room for one row more, with half the slots free.
-void make_room(map_reader& r)
-{
-    if (2 * (r.map.rows.size() + 1) <= r.slots.size())
-        return;
-    r.slots.assign(std::max<size_t>(64, 2 * r.slots.size()), 0);
-    const size_t mask = r.slots.size() - 1;
-    for (size_t i = 0; i < r.map.rows.size(); ++i) {
-        const map_row& row = r.map.rows[i];
-        size_t at = row_key(row_machine(r.map, row), row.job) & mask;
-        while (r.slots[at] != 0)
-            at = (at + 1) & mask;
-        r.slots[at] = static_cast<uint32_t>(i + 1);
-    }
-}
 
 bool refuse(const map_reader& r, const std::string& why, std::string& error)
 {
@@ -144,23 +119,21 @@ bool take_row(map_reader& r, std::string_view line, std::string& error)
     uint16_t job_at = 0;
     if (!find_job(r.map, job, job_at))
         return refuse(r, "one job more than the " + std::to_string(map_jobs_max) + " a map may have", error);
-    make_room(r);
-    const size_t mask = r.slots.size() - 1;
-    size_t at = row_key(machine, job_at) & mask;
-    for (; r.slots[at] != 0; at = (at + 1) & mask) {
-        const size_t index = r.slots[at] - 1;
-        const map_row& row = r.map.rows[index];
-        // The header is line 1, and each line after it a row.
-        if (row.job == job_at && row_machine(r.map, row) == machine)
-            return refuse(r,
-                          "the machine " + shown(machine) +
-                              (job.empty() ? "" : " with the job " + shown(job)) + " is already on line " +
-                              std::to_string(index + 2),
-                          error);
-    }
+    const std::vector<map_row>& rows = r.map.rows;
+    make_room(r.rows, rows.size(),
+              [&](size_t i) { return row_key(row_machine(r.map, rows[i]), rows[i].job); });
+    const size_t at = find_row(r.rows, row_key(machine, job_at), [&](size_t i) {
+        return rows[i].job == job_at && row_machine(r.map, rows[i]) == machine;
+    });
+    // The header is line 1, and each line after it a row.
+    if (const size_t row = r.rows.slots[at]; row != 0)
+        return refuse(r,
+                      "the machine " + shown(machine) + (job.empty() ? "" : " with the job " + shown(job)) +
+                          " is already on line " + std::to_string(row + 1),
+                      error);
     if (!add_row(r.map, machine, job, name))
         return refuse(r, "MAP holds more text than the planner reads (2 GiB)", error);
-    r.slots[at] = static_cast<uint32_t>(r.map.rows.size());
+    r.rows.slots[at] = static_cast<uint32_t>(rows.size());
     return true;
 }
 

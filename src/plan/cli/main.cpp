@@ -112,7 +112,7 @@ int finish_output(bool written)
 // --assign --slots: as --assign, with a delay for each machine.
 int run_slots(const plan_request& request, const fleet& names, const plan_query& query)
 {
-    std::vector<slot_row> old;
+    slot_map old;
     bool found = false;
     std::string error;
     if (!read_slot_map_file(request.assign_path, old, found, error))
