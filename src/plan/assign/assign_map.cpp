@@ -537,14 +537,21 @@ bool plan_refresh(map_table listed, const map_table& earlier, std::string_view j
 namespace {
 
 // A machine as another name model may have named it: up to its first dot,
-// ASCII letters in upper case.
-std::string model_key(std::string_view machine)
+// ASCII letters in upper case. Keys are compared in place, not copied.
+std::string_view model_key(std::string_view machine) { return machine.substr(0, machine.find('.')); }
+
+char key_byte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// -1, 0 or 1 as key a sorts before, with or after key b.
+int compare_keys(std::string_view a, std::string_view b)
 {
-    std::string key(machine.substr(0, machine.find('.')));
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(key_byte(a[i])),
+                   y = static_cast<unsigned char>(key_byte(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string rows_text(size_t count) { return std::to_string(count) + (count == 1 ? " row" : " rows"); }
@@ -567,22 +574,31 @@ std::string drop_cause(const map_refresh& refresh, const map_table& earlier, std
     const auto has = [](const std::vector<std::string_view>& sorted, std::string_view machine) {
         return std::binary_search(sorted.begin(), sorted.end(), machine);
     };
-    // The first listed machine, in the list's order, of each key.
-    std::unordered_map<std::string, std::string_view> new_by_key;
-    for (const map_row& row : refresh.rows.rows)
-        if (!has(in_map, row_machine(refresh.rows, row)))
-            new_by_key.emplace(model_key(row_machine(refresh.rows, row)), row_machine(refresh.rows, row));
+    // The listed machines new to the map by key, and of a key in the list's order.
+    const auto machine = [&](uint32_t i) { return row_machine(refresh.rows, refresh.rows.rows[i]); };
+    std::vector<uint32_t> new_by_key;
+    for (size_t i = 0; i < refresh.rows.rows.size(); ++i)
+        if (!has(in_map, machine(static_cast<uint32_t>(i))))
+            new_by_key.push_back(static_cast<uint32_t>(i));
+    std::sort(new_by_key.begin(), new_by_key.end(), [&](uint32_t a, uint32_t b) {
+        const int order = compare_keys(model_key(machine(a)), model_key(machine(b)));
+        return order < 0 || (order == 0 && a < b);
+    });
     size_t alike = 0;
     std::string_view example, example_listed;
     for (const map_row& row : earlier.rows) {
         if (!of_job(row) || has(listed, row_machine(earlier, row)))
             continue;
-        const auto at = new_by_key.find(model_key(row_machine(earlier, row)));
-        if (at == new_by_key.end())
+        const std::string_view key = model_key(row_machine(earlier, row));
+        const auto at =
+            std::lower_bound(new_by_key.begin(), new_by_key.end(), key, [&](uint32_t i, std::string_view k) {
+                return compare_keys(model_key(machine(i)), k) < 0;
+            });
+        if (at == new_by_key.end() || compare_keys(model_key(machine(*at)), key) != 0)
             continue;
         if (alike++ == 0) {
             example = row_machine(earlier, row);
-            example_listed = at->second;
+            example_listed = machine(*at);
         }
     }
     if (alike > 0 && 2 * alike >= refresh.dropped)
