@@ -164,6 +164,19 @@ TEST(Assign, SeveralJobsInOneMapShareNoWeight)
     for (size_t i = 0; i < 300; ++i)
         EXPECT_EQ(name_at(third.map.written, 301 + i), name_at(second.map.written, 300 + i));
     EXPECT_EQ(weights.count(third.map.weights[300]), 0u);
+    // Refreshed again with each job's own list, the map is written as it was.
+    const std::string text = format_map(third.map.written);
+    const std::vector<std::string> all = lines, backup(lines.begin(), lines.end() - 1);
+    for (const auto& [job, list] : {std::pair{"", &all}, std::pair{"backup", &backup}}) {
+        assign_plan again;
+        map_table read;
+        ASSERT_TRUE(parse_map(text, read, error)) << error;
+        ASSERT_TRUE(
+            plan_assignment(fleet_of(*list), std::move(read), {an_hour, 2, false, job, false}, again, error))
+            << error;
+        EXPECT_EQ(again.map.added, 0u) << job;
+        EXPECT_EQ(format_map(again.map.written), text) << job;
+    }
 }
 
 // Without rows kept, the map is all in written, and the same: a first run,
