@@ -33,7 +33,7 @@ template <typename Hash> void make_room(row_index& index, size_t count, const Ha
     index.slots.assign(std::max<size_t>(64, 2 * index.slots.size()), 0);
     const size_t mask = index.slots.size() - 1;
     for (size_t i = 0; i < count; ++i) {
-        size_t at = hash(i) & mask;
+        size_t at = static_cast<size_t>(hash(i) & mask);
         while (index.slots[at] != 0)
             at = (at + 1) & mask;
         index.slots[at] = static_cast<uint32_t>(i + 1);
@@ -45,7 +45,7 @@ template <typename Hash> void make_room(row_index& index, size_t count, const Ha
 template <typename Same> size_t find_row(const row_index& index, uint64_t hash, const Same& same)
 {
     const size_t mask = index.slots.size() - 1;
-    size_t at = hash & mask;
+    size_t at = static_cast<size_t>(hash & mask);
     while (index.slots[at] != 0 && !same(size_t{index.slots[at]} - 1))
         at = (at + 1) & mask;
     return at;
