@@ -68,6 +68,20 @@ TEST(ParseMap, TheHeaderThenAMachineAndItsNameEachLine)
     }
 }
 
+// Rows WS-0 to WS-(count - 1), the header first, each row's text made by row.
+std::string many_rows(const char* header, int count, std::string (*row)(int))
+{
+    std::string text = std::string(header) + "\n";
+    for (int i = 0; i < count; ++i)
+        text += row(i) + "\n";
+    return text;
+}
+
+std::string name_row(int i)
+{
+    return "WS-" + std::to_string(i) + ",s" + std::string(1, static_cast<char>('a' + i % 26));
+}
+
 TEST(ParseMap, AnythingElseIsRefusedAtItsLine)
 {
     const struct {
@@ -117,6 +131,9 @@ TEST(ParseMap, AnythingElseIsRefusedAtItsLine)
                                                     "row is whole, end it with one"},
         {"machine,name",
          "line 1: has no line end, as a map cut short has; if the row is whole, end it with one"},
+        // Found twice however many rows came between.
+        {many_rows("machine,name", 5000, name_row) + "WS-1234,sb\n",
+         "line 5002: the machine \"WS-1234\" is already on line 1236"},
     };
     for (const auto& c : cases) {
         map_table rows;

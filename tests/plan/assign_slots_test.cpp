@@ -127,8 +127,12 @@ TEST(Slots, MapTextReadBackAndRefused)
     EXPECT_EQ(format_slot_map(read), "machine,delay\nWS-0042,30\nlab-pc-7,4294967295\n");
     EXPECT_TRUE(parse_slot_map("machine,delay\r\nWS-1,5\r\nWS-2,6", read, error)) << error;
     EXPECT_EQ(read.rows.size(), 2u);
+    // Found twice however many rows came between.
+    std::string many_slots = "machine,delay\n";
+    for (int i = 0; i < 5000; ++i)
+        many_slots += "WS-" + std::to_string(i) + "," + std::to_string(i % 60) + "\n";
     const struct {
-        const char* text;
+        std::string text;
         const char* error;
     } bad[] = {
         {"", "line 1: MAP is empty"},
@@ -139,6 +143,7 @@ TEST(Slots, MapTextReadBackAndRefused)
         {"machine,delay\nWS-1,5,6\n", "line 2: \"WS-1,5,6\" is not one machine,delay row"},
         {"machine,delay\nWS-1,5\nWS-1,6\n", "line 3: the machine \"WS-1\" is already on line 2"},
         {"machine,delay\n,5\n", "line 2: the machine \"\" cannot stand in MAP"},
+        {many_slots + "WS-1234,7\n", "line 5002: the machine \"WS-1234\" is already on line 1236"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(parse_slot_map(b.text, read, error)) << b.text;
