@@ -613,7 +613,8 @@ std::string drop_cause(const map_refresh& refresh, const map_table& earlier, std
 
 } // namespace
 
-std::string drop_refusal(const map_refresh& refresh, const map_table& earlier, std::string_view job)
+std::string drop_refusal(const map_refresh& refresh, const map_table& earlier, std::string_view job,
+                         std::string_view given)
 {
     const size_t rows = refresh.earlier_rows;
     if (rows == 0 || 2 * refresh.dropped <= rows)
@@ -621,8 +622,8 @@ std::string drop_refusal(const map_refresh& refresh, const map_table& earlier, s
     const size_t kept = rows - refresh.dropped;
     return "the list keeps " + std::to_string(kept) + " of the map's " + rows_text(rows) +
            " and would drop " + std::to_string(refresh.dropped) + ", giving " +
-           std::to_string(refresh.new_machines - refresh.renamed) + " machines new names; " +
-           drop_cause(refresh, earlier, job) +
+           std::to_string(refresh.new_machines - refresh.renamed) + " machines new " + std::string(given) +
+           "; " + drop_cause(refresh, earlier, job) +
            " The map is left as it is; --allow-drop writes it all the same";
 }
 
