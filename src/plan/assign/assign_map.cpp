@@ -206,13 +206,6 @@ void note_sharing(odd_machines& sharing, const map_table& rows, size_t index,
 
 } // namespace
 
-std::string_view row_machine(const map_table& table, const map_row& row)
-{
-    return std::string_view(table.text).substr(row.machine, row.machine_size);
-}
-
-std::string_view row_job(const map_table& table, const map_row& row) { return table.jobs[row.job]; }
-
 std::string_view row_name(const map_table& table, const map_row& row)
 {
     if ((row.name & name_in_text) == 0)
@@ -425,8 +418,8 @@ namespace {
 template <typename Text> void sort_by_text(std::vector<uint32_t>& order, const Text& text)
 {
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const std::string_view x = text(a), y = text(b);
-        return x < y || (x == y && a < b);
+        const int order = text(a).compare(text(b));
+        return order < 0 || (order == 0 && a < b);
     });
 }
 

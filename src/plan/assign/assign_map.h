@@ -35,8 +35,13 @@ struct map_table {
 inline constexpr size_t map_text_max = size_t{1} << 31;
 inline constexpr size_t map_jobs_max = 0xFFFF;
 
-std::string_view row_machine(const map_table& table, const map_row& row);
-std::string_view row_job(const map_table& table, const map_row& row);
+inline std::string_view row_machine(const map_table& table, const map_row& row)
+{
+    return {table.text.data() + row.machine, row.machine_size};
+}
+
+inline std::string_view row_job(const map_table& table, const map_row& row) { return table.jobs[row.job]; }
+
 // The NAME, empty for a row that has none yet; the weight it draws with.
 std::string_view row_name(const map_table& table, const map_row& row);
 uint32_t row_weight(const map_table& table, const map_row& row);

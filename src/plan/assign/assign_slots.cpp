@@ -166,11 +166,6 @@ size_t emptiest(const std::vector<uint32_t>& load, const std::vector<uint32_t>& 
 
 } // namespace
 
-std::string_view slot_machine(const slot_map& map, const slot_row& row)
-{
-    return std::string_view(map.text).substr(row.machine, row.machine_size);
-}
-
 bool add_slot(slot_map& map, std::string_view machine, uint32_t delay)
 {
     if (machine.size() > 0xFFFF || map.text.size() + machine.size() > map_text_max)

@@ -27,7 +27,10 @@ struct slot_map {
     std::vector<slot_row> rows; // in the map's order
 };
 
-std::string_view slot_machine(const slot_map& map, const slot_row& row);
+inline std::string_view slot_machine(const slot_map& map, const slot_row& row)
+{
+    return {map.text.data() + row.machine, row.machine_size};
+}
 
 // Adds a row at the end; false where the text would pass map_text_max.
 bool add_slot(slot_map& map, std::string_view machine, uint32_t delay);
