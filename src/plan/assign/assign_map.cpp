@@ -418,8 +418,8 @@ namespace {
 template <typename Text> void sort_by_text(std::vector<uint32_t>& order, const Text& text)
 {
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const int order = text(a).compare(text(b));
-        return order < 0 || (order == 0 && a < b);
+        const int sign = text(a).compare(text(b));
+        return sign < 0 || (sign == 0 && a < b);
     });
 }
 
