@@ -120,7 +120,7 @@ int finish_output(bool written)
 // --assign --slots: as --assign, with a delay for each machine.
 int run_slots(const plan_request& request, const fleet& names, const plan_query& query)
 {
-    std::vector<slot_row> old;
+    slot_map old;
     bool found = false;
     std::string error;
     if (!read_slot_map_file(request.assign_path, old, found, error))
@@ -174,7 +174,7 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
         return fail("cannot keep the map in " + request.assign_path + ": " + refused);
     if (request.slots)
         return run_slots(request, names, query);
-    std::vector<map_row> old;
+    map_table old;
     bool found = false;
     std::string error;
     if (!read_map_file(request.assign_path, old, found, error))
@@ -299,7 +299,7 @@ const char* model_name(name_model model)
 // written); rows as they are read, or the summary at the end.
 int run_observed(const plan_request& request, const fleet& names)
 {
-    std::vector<map_row> map;
+    map_table map;
     std::string error;
     if (!request.assign_path.empty()) {
         bool found = false;
@@ -308,13 +308,11 @@ int run_observed(const plan_request& request, const fleet& names)
                               : "cannot read " + request.assign_path + ": " +
                                     (error.empty() ? std::string("no such file") : error));
         // The rows of the job asked for, or of the map of one job.
-        const bool any_rows = !map.empty();
-        map.erase(std::remove_if(map.begin(), map.end(),
-                                 [&](const map_row& row) { return row.job != request.job; }),
-                  map.end());
+        const bool any_rows = !map.rows.empty();
+        keep_job(map, request.job);
         // Checked against none of the map's names, every record would be
         // judged by the machines' own.
-        if (any_rows && map.empty())
+        if (any_rows && map.rows.empty())
             return fail(
                 request.job.empty()
                     ? request.assign_path + " holds the rows of named jobs only: give --job with the job "
