@@ -127,7 +127,7 @@ TEST(Slots, TheNamesDrawCountsAMachineListedTwiceOnce)
     const slot_plan plain = slotted(once, {}, 30, 90);
     for (const auto& lines : {twice, one_repeated}) {
         const slot_plan plan = slotted(lines, {}, 30, 90);
-        EXPECT_EQ(plan.rows.size(), 61u) << lines.size();
+        EXPECT_EQ(plan.rows.rows.size(), 61u) << lines.size();
         EXPECT_EQ(plan.peak, 1u) << lines.size();
         EXPECT_EQ(plan.weights_before, plain.weights_before) << lines.size();
         EXPECT_EQ(plan.before.all.median, plain.before.all.median) << lines.size();
