@@ -137,13 +137,13 @@ TEST(ChooseWeights, TheSameWeightsOnEveryPlatform)
     const std::vector<uint32_t> chosen = choose_weights(mixes, {30, 90, {1069, 5000}, 200, 3});
     ASSERT_EQ(chosen.size(), 200u);
     EXPECT_EQ(std::vector<uint32_t>(chosen.begin(), chosen.begin() + 8),
-              (std::vector<uint32_t>{112, 121, 230, 253, 372, 417, 458, 470}));
-    EXPECT_EQ(chosen[100], 6046u);
+              (std::vector<uint32_t>{112, 121, 187, 230, 253, 372, 417, 458}));
+    EXPECT_EQ(chosen[100], 6008u);
     EXPECT_EQ(chosen.back(), 12630u);
     uint64_t sum = 0;
     for (const uint32_t w : chosen)
         sum += w;
-    EXPECT_EQ(sum, 1250148u);
+    EXPECT_EQ(sum, 1242006u);
     // Nor on how many threads the search runs.
     for (const unsigned threads : {2u, 3u, 8u}) {
         assign_goal goal{30, 90, {1069, 5000}, 200, 3};

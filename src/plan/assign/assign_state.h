@@ -42,6 +42,7 @@ struct search_state {
     std::vector<uint32_t> terms;                    // their mix_term
     std::vector<uint32_t> offset_of;                // offsets_by_draw of the range
     std::vector<int64_t> counts;                    // their start seconds
+    int64_t unchanging = 0;                         // start seconds of mix 0, above every row's peak
     std::vector<uint16_t> loads;                    // rows x slots: machines waking in each second
     std::vector<uint32_t> peaks;                    // each row's peak; at least it, between syncs
     std::vector<uint32_t> floors;                   // each row's floor, 0 until needed
