@@ -19,7 +19,7 @@ driver=build/bench/bench/assign_bench
 last=$(($(nproc) - 1))
 many=$((threads - 1 < last ? threads - 1 : last))
 
-echo "cores: 1 (cpu 0) against $threads (cpus 0-$many) of $(nproc)"
+echo "cores: 1 (cpu 0) against $threads (cpus 0-$many) of $(nproc); load average at the start: $(cut -d" " -f1-3 /proc/loadavg)"
 for what in $cases; do
     case $what in
     second) start=1798772400 window=1 step=1 title="one start second, 2027-01-01T03:00:00Z" goal="well under a second" ;;
@@ -49,7 +49,9 @@ for what in $cases; do
         same=no
         [ "$sum1" = "$sumn" ] && same=yes
         awk -v p="$plan" -v a="$t1" -v b="$tn" -v n="$threads" -v same="$same" -v goal="$goal" 'BEGIN {
-            printf "  search: %.3f s on 1 core, %.3f s on %d: ratio %.2f (target at most 0.50); same map: %s\n", a, b, n, (a > 0 ? b / a : 0), same
+            # A search of milliseconds is mostly the threads starting: no ratio to speak of.
+            ratio = a < 0.05 ? "none (too short to time)" : sprintf("%.2f (target at most 0.50)", b / a)
+            printf "  search: %.3f s on 1 core, %.3f s on %d: ratio %s; same map: %s\n", a, b, n, ratio, same
             printf "  one plan of the chosen fleet: %.3f s; search / plan: %.1fx%s\n", p, (p > 0 ? a / p : 0), (goal == "" ? "" : "; time target " goal) }'
     done
 done

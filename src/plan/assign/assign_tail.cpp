@@ -22,8 +22,8 @@ constexpr size_t rows_per_part = 2048;
 struct tail_view {
     std::vector<uint32_t> ties;   // by row: its seconds at its peak
     std::vector<int64_t> at_peak; // by peak: the start seconds with it
-    int64_t seconds = 0;    // with mix 0's
-    int64_t unchanging = 0; // mix 0's, above every peak
+    int64_t seconds = 0;          // with mix 0's
+    int64_t unchanging = 0;       // mix 0's, above every peak
     uint32_t worst = 0, p999 = 0, p99 = 0;
     // How many more start seconds may have a peak above p999, above p99,
     // before that percentile rises.
@@ -83,9 +83,9 @@ void take_stock(const search_state& s, tail_view& v)
 // wakes in at each row a move can bring into the figures.
 struct round_plan {
     uint32_t level = 0;
-    std::vector<uint32_t> leaving, joining; // pool indices, best first
-    std::vector<uint32_t> rows;             // the rows, the highest peak first
-    std::vector<char> in_rows;              // by row
+    std::vector<uint32_t> leaving, joining;             // pool indices, best first
+    std::vector<uint32_t> rows;                         // the rows, the highest peak first
+    std::vector<char> in_rows;                          // by row
     std::vector<uint16_t> leaving_slots, joining_slots; // by weight, then row
 };
 
@@ -186,7 +186,8 @@ std::pair<size_t, size_t> first_helping(search_state& s, const tail_view& v, con
     });
     const std::pair<size_t, size_t> answer = *std::min_element(first.begin(), first.end());
     // The work counted is what one thread would have done.
-    s.work += 2 * r.rows.size() * (joining * (answer.first - next) + (answer.first < leaving ? answer.second + 1 : 0));
+    s.work += 2 * r.rows.size() *
+              (joining * (answer.first - next) + (answer.first < leaving ? answer.second + 1 : 0));
     return answer;
 }
 
@@ -280,8 +281,19 @@ void lower_tail(search_state& s, uint64_t budget)
     s.work += s.mixes.size() * s.slots / 4;
     take_stock(s, v);
     const uint64_t ideal = (s.kept.size() + s.new_machines + s.slots - 1) / s.slots;
+    // Moves that take seconds off a level without bringing it down may go
+    // on for long: a quarter of the budget without a lower figure ends it.
+    const uint64_t patience = budget > s.work ? (budget - s.work) / 4 : 0;
+    uint64_t last_fall = s.work;
+    uint32_t worst = v.worst, p999 = v.p999;
     while (s.work < budget && v.worst > ideal) {
-
+        if (v.worst < worst || v.p999 < p999) {
+            worst = v.worst;
+            p999 = v.p999;
+            last_fall = s.work;
+        } else if (s.work - last_fall > patience) {
+            break;
+        }
         if (round_at(s, v, true, budget) > 0)
             continue;
         if (v.p999 <= ideal || v.p999 == v.worst || round_at(s, v, false, budget) == 0)

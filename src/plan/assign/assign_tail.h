@@ -14,7 +14,8 @@ namespace stagger::planner {
 // the worst peak and the 99.9th and 99th percentiles rise nowhere and fewer
 // seconds of the tracked mixes reach the level being lowered: the worst
 // peak first, then the 99.9th percentile. Stops when no move it tries helps,
-// or once s.work reaches budget. The loads and peaks of every row must be
+// when a quarter of the budget has brought neither figure down, or once
+// s.work reaches budget. The loads and peaks of every row must be
 // exact; they stay so.
 void lower_tail(search_state& s, uint64_t budget);
 
