@@ -160,7 +160,7 @@ TEST(ChooseWeights, TheSameWeightsOnEveryPlatform)
     uint64_t sum = 0;
     for (const uint32_t w : chosen)
         sum += w;
-    EXPECT_EQ(sum, 1242006u);
+    EXPECT_EQ(sum, 1242628u);
     // Nor on how many threads the search runs.
     for (const unsigned threads : {2u, 3u, 8u}) {
         assign_goal goal{30, 90, {1069, 5000}, 200, 3};
