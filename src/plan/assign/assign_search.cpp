@@ -201,6 +201,7 @@ void choose_hot(search_state& s)
     s.hot.clear();
     sync_rows(s, false, true);
     std::fill(s.is_hot.begin(), s.is_hot.end(), 0);
+    fill_floors(s);
     for (size_t row = 0; row < s.mixes.size(); ++row)
         consider_row(s, row);
 }
@@ -331,6 +332,7 @@ tail_figures search(search_state& s, uint64_t budget)
     while (s.work < budget) {
         const size_t moves = run_batch(s);
         sync_rows(s, true, false);
+        fill_floors(s);
         for (size_t row = 0; row < s.mixes.size(); ++row)
             consider_row(s, row);
         if (moves > 0)

@@ -89,6 +89,9 @@ uint32_t row_peak(const search_state& s, size_t row);
 // new ones wherever weights with room for them wake.
 uint32_t row_floor(search_state& s, size_t row);
 
+// The floors of every row consider_row may make hot, on the state's threads.
+void fill_floors(search_state& s);
+
 // Makes the row a hot mix if its peak reaches where the penalty starts.
 void consider_row(search_state& s, size_t row);
 

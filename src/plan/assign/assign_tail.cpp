@@ -200,20 +200,25 @@ size_t round_at(search_state& s, tail_view& v, bool worst, uint64_t budget)
     const weight_pool& p = s.pool;
     const size_t n = p.weights.size();
     // Only rows with a second near the level tell a move's worth apart.
+    size_t near = 0;
+    while (near < v.rows.size() && s.peaks[v.rows[near]] + 1 >= r.level)
+        ++near;
     std::vector<int64_t> gain(n, 0), harm(n, 0);
-    for (const uint32_t row : v.rows) {
-        if (s.peaks[row] + 1 < r.level)
-            break;
-        const int64_t c = s.counts[row];
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t load = load_at(s, row, slot_of(s, p.weights[k], row));
-            gain[k] += load >= r.level ? c : 0;
-            harm[k] += load + 1 >= r.level ? c : 0;
-            // Raising a worst second undoes everything.
-            harm[k] += load == s.peaks[row] && load == v.worst ? c << 20 : 0;
-        }
-        s.work += n;
-    }
+    run_in_parts(s.workers, part_count(s.workers, n, rows_per_part / (near + 1) + 1), n,
+                 [&](size_t first, size_t last, size_t) {
+                     for (size_t x = 0; x < near; ++x) {
+                         const uint32_t row = v.rows[x];
+                         const int64_t c = s.counts[row];
+                         for (size_t k = first; k < last; ++k) {
+                             const uint32_t load = load_at(s, row, slot_of(s, p.weights[k], row));
+                             gain[k] += load >= r.level ? c : 0;
+                             harm[k] += load + 1 >= r.level ? c : 0;
+                             // Raising a worst second undoes everything.
+                             harm[k] += load == s.peaks[row] && load == v.worst ? c << 20 : 0;
+                         }
+                     }
+                 });
+    s.work += near * n;
     for (uint32_t k = 0; k < n; ++k) {
         if (p.movable[k] > 0 && gain[k] > 0)
             r.leaving.push_back(k);
