@@ -28,7 +28,7 @@ constexpr size_t budget_mixes = 65536;
 // the mixes low, lighter ones let the worst few come further down.
 constexpr std::array<int64_t, 3> guard_charges = {3000, 2000, 30};
 // The last phase's share of a run's budget: one part in this many.
-constexpr uint64_t tail_share = 4;
+constexpr uint64_t tail_share = 8;
 
 // splitmix64: a small generator that gives the same numbers everywhere.
 uint64_t next_random(uint64_t& state)
