@@ -101,6 +101,40 @@ TEST(Slots, ARefreshKeepsEverySlotAndFillsTheEmptiestSeconds)
     EXPECT_EQ(plan.peak, 4u);
 }
 
+TEST(Slots, ARefreshThatWouldDropMostOfTheMapIsRefused)
+{
+    const std::vector<slot_row> old = {{"WS-1", 30}, {"WS-2", 31}, {"WS-3", 32}, {"WS-4", 33}};
+    const std::string kept = " The map is left as it is; --allow-drop writes it all the same";
+    const struct {
+        std::vector<std::string> lines;
+        bool allow_drop;
+        std::string refusal; // empty: the refresh goes ahead
+    } cases[] = {
+        {{"WS-1", "WS-2", "NEW-1"}, false, ""}, // half the rows dropped, no more
+        {{"WS-1", "WS-2", "WS-3", "WS-4", "NEW-1", "NEW-2"}, false, ""},
+        // The list under another name model than the map's: every machine looks new.
+        {{"ws-1.corp", "ws-2.corp", "ws-3.corp", "ws-4.corp"},
+         false,
+         "the list keeps 0 of the map's 4 rows and would drop 4, giving 4 machines new slots; the map's "
+         "\"WS-1\" is \"ws-1.corp\" in the list: was the map written with another --names model?" +
+             kept},
+        {{"WS-1"},
+         false,
+         "the list keeps 1 of the map's 4 rows and would drop 3, giving 0 machines new slots; the list names "
+         "1 machines, the map 4: is the list a part of the fleet's?" +
+             kept},
+        {{"ws-1.corp", "ws-2.corp", "ws-3.corp", "ws-4.corp"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        slot_plan plan;
+        std::string error;
+        const bool planned =
+            plan_slots(fleet_of(c.lines), old, {{30, 90, 1797724800, 60, 1}, 2, c.allow_drop}, plan, error);
+        EXPECT_EQ(planned, c.refusal.empty()) << c.lines.front();
+        EXPECT_EQ(error, c.refusal) << c.lines.front();
+    }
+}
+
 TEST(Slots, MapTextReadBackAndRefused)
 {
     const std::vector<slot_row> rows = {{"WS-0042", 30}, {"lab-pc-7", 4294967295u}};
@@ -110,8 +144,16 @@ TEST(Slots, MapTextReadBackAndRefused)
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[1].machine, "lab-pc-7");
     EXPECT_EQ(read[1].delay, 4294967295u);
-    EXPECT_TRUE(parse_slot_map("machine,delay\r\nWS-1,5\r\nWS-2,6", read, error)) << error;
-    EXPECT_EQ(read.size(), 2u);
+    const char* good[] = {
+        "machine,delay\r\nWS-1,5\r\nWS-2,6\r\n",
+        "\xEF\xBB\xBFmachine,delay\nWS-1,5\nWS-2,6\n", // Excel's "CSV UTF-8"
+        "machine,delay\nWS-1,5\nWS-2,6\n\n",           // an editor's empty last line
+        "machine,delay\r\nWS-1,5\r\nWS-2,6\r\n\r\n",
+    };
+    for (const char* text : good) {
+        EXPECT_TRUE(parse_slot_map(text, read, error)) << text << error;
+        EXPECT_EQ(read.size(), 2u) << text;
+    }
     const struct {
         const char* text;
         const char* error;
@@ -124,6 +166,11 @@ TEST(Slots, MapTextReadBackAndRefused)
         {"machine,delay\nWS-1,5,6\n", "line 2: \"WS-1,5,6\" is not one machine,delay row"},
         {"machine,delay\nWS-1,5\nWS-1,6\n", "line 3: the machine \"WS-1\" is already on line 2"},
         {"machine,delay\n,5\n", "line 2: the machine \"\" cannot stand in MAP"},
+        // A write cut short: WS-2,65 may have been cut to WS-2,6.
+        {"machine,delay\r\nWS-1,5\r\nWS-2,6", "line 3: has no line end, as a map cut short has"},
+        {"machine,delay\nWS-1,5\n\nWS-2,6\n", "line 3: empty; each line is a machine,delay row"},
+        {"machine,delay\nWS-1,5\n\n\n", "line 3: empty; each line is a machine,delay row"},
+        {"\xFF\xFEm", "line 1: starts with a UTF-16 byte-order mark"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(parse_slot_map(b.text, read, error)) << b.text;
@@ -137,6 +184,15 @@ TEST(Slots, ARangeTooWideToCountIsRefused)
     std::string error;
     EXPECT_FALSE(plan_slots(fleet_of({"ws-1"}), {}, {{0, 2000000, 1797724800, 1, 1}, 1}, plan, error));
     EXPECT_NE(error.find("at most 1048576 seconds"), std::string::npos) << error;
+    // The manual's bound: MIN..MAX may hold 1048576 seconds, no more.
+    const struct {
+        uint32_t lower, upper;
+        bool planned;
+    } edges[] = {{0, 1048575, true}, {0, 1048576, false}, {5, 1048580, true}, {5, 1048581, false}};
+    for (const auto& e : edges)
+        EXPECT_EQ(plan_slots(fleet_of({"ws-1"}), {}, {{e.lower, e.upper, 1797724800, 1, 1}, 1}, plan, error),
+                  e.planned)
+            << e.lower << ".." << e.upper;
 }
 
 } // namespace

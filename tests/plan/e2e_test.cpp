@@ -443,6 +443,55 @@ TEST(PlanSuggest, RanksTimesOfDayAndNamesTheMixZeroOneLast)
         << summary.output;
 }
 
+// A daily job set for a local time the clock skips on one day starts right
+// after the skip that day, and at the time it is set for on the others.
+TEST(PlanTimeZone, ADailyJobSetInASkippedHourKeepsItsTimeOnTheOtherDays)
+{
+    const struct {
+        const char* at;
+        const char* zone;
+        std::vector<std::string> starts;
+        const char* every; // the summary's time of day
+    } cases[] = {
+        {"2027-03-28T02:30:00",
+         "Europe/Berlin",
+         {"2027-03-28T01:00:00Z", "2027-03-29T00:30:00Z", "2027-03-30T00:30:00Z"},
+         "at 02:30:00 local time"},
+        {"2027-03-27T02:30:00",
+         "Europe/Berlin",
+         {"2027-03-27T01:30:00Z", "2027-03-28T01:00:00Z", "2027-03-29T00:30:00Z"},
+         "at 02:30:00 local time"},
+        {"2027-10-31T02:30:00",
+         "Europe/Berlin",
+         {"2027-10-31T00:30:00Z", "2027-11-01T01:30:00Z", "2027-11-02T01:30:00Z"},
+         "at 02:30:00 local time"},
+        {"2027-10-03T02:15:00",
+         "Australia/Lord_Howe",
+         {"2027-10-02T15:30:00Z", "2027-10-03T15:15:00Z", "2027-10-04T15:15:00Z"},
+         "at 02:15:00 local time"},
+        {"2027-03-28T01:00:00Z",
+         "Europe/Berlin",
+         {"2027-03-28T01:00:00Z", "2027-03-29T01:00:00Z", "2027-03-30T01:00:00Z"},
+         "at 03:00:00 local time"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> args = {"30",   "90",      "--at",  c.at,       "--time-zone",
+                                               c.zone, "--every", "86400", "--window", "259200"};
+        std::vector<std::string> with_csv = args;
+        with_csv.push_back("--csv");
+        const outcome rows = plan(with_csv, "ws-1\n");
+        ASSERT_EQ(exit_status(rows), 0) << rows.errors;
+        const std::vector<std::string> table = lines(rows.output);
+        std::vector<std::string> starts;
+        for (size_t i = 1; i < table.size(); ++i)
+            starts.push_back(table[i].substr(0, table[i].find(',')));
+        EXPECT_EQ(starts, c.starts) << c.at << " " << c.zone;
+        const outcome summary = plan(args, "ws-1\n");
+        EXPECT_NE(summary.output.find(std::string("every 86400 s ") + c.every), std::string::npos)
+            << c.at << summary.output;
+    }
+}
+
 TEST(PlanThisMachine, ListsWhatTheCommandWouldDrawHere)
 {
     char host[256] = {};
@@ -1735,6 +1784,104 @@ TEST(PlanObserved, RowsRefusalsAndNoFileWritten)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"hosts.txt", "map.csv", "other.log", "run.log"}));
+    fs::remove_all(scratch_dir());
+}
+
+// A log checked against a map of several jobs is checked against the job's
+// rows: a job the map lacks is a mistake, not a fleet that kept no NAME.
+TEST(PlanObserved, AJobTheMapLacksIsRefused)
+{
+    const fs::path dir = scratch_dir() / "observed-job";
+    fs::create_directories(dir);
+    write_text(dir / "hosts.txt", "ws-0001\n");
+    write_text(dir / "jobs.csv", "machine,job,name\nws-0001,backup,saaby\n");
+    write_text(dir / "plain.csv", "machine,name\nws-0001,saaby\n");
+    // saaby weighs 1069, the worked example's weight: 38 s at 1700000000.
+    write_text(dir / "run.log", "ws-0001,1700000000,38\n");
+    const std::string hosts = (dir / "hosts.txt").string(), log = (dir / "run.log").string();
+    const std::string jobs = (dir / "jobs.csv").string(), plain = (dir / "plain.csv").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string said; // standard error, whole
+        const char* planned;
+    } cases[] = {
+        {{"--assign", jobs, "--job", "backup"}, 0, "", "as planned:          1\n"},
+        {{"--assign", plain}, 0, "", "as planned:          1\n"},
+        {{"--assign", jobs, "--job", "bakup"},
+         2,
+         "stagger-plan: --job bakup: " + jobs + " holds no row of that job\n",
+         ""},
+        {{"--assign", jobs},
+         2,
+         "stagger-plan: " + jobs +
+             " holds the rows of named jobs only: give --job with the job the log is of\n",
+         ""},
+        {{"--assign", plain, "--job", "backup"},
+         2,
+         "stagger-plan: --job backup: " + plain + " holds no row of that job\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"30", "90", hosts, "--observed", log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const outcome o = plan(args);
+        EXPECT_EQ(exit_status(o), c.status) << c.args.back() << ": " << o.errors;
+        EXPECT_EQ(o.errors, c.said) << c.args.back();
+        if (c.status == 0)
+            EXPECT_NE(o.output.find(c.planned), std::string::npos) << o.output;
+        else
+            EXPECT_EQ(o.output, "");
+    }
+    fs::remove_all(scratch_dir());
+}
+
+// A traditional syslog line has no zone: it is read in --time-zone's, and
+// the summary names the zone it was read in.
+TEST(PlanObserved, SyslogTimesReadInTheZoneTheSummaryNames)
+{
+    const fs::path dir = scratch_dir() / "observed-syslog";
+    fs::create_directories(dir);
+    write_text(dir / "hosts.txt", "ws-0001\n");
+    const std::string hosts = (dir / "hosts.txt").string();
+    // ws-0001 draws 38 between 30 and 90 at 1700000000, 2023-11-14T22:13:20Z,
+    // which is 23:13:20 in Berlin.
+    const struct {
+        const char* line;
+        std::vector<std::string> zone;
+        const char* times;   // the summary's line on syslog times
+        const char* planned; // its line of records as planned
+    } cases[] = {
+        {"Nov 14 22:13:20 ws-0001 stagger: sleep.. 38 sec.", {}, "; in UTC\n", "as planned:          1\n"},
+        {"Nov 14 23:13:20 ws-0001 stagger: sleep.. 38 sec.",
+         {"--time-zone", "Europe/Berlin"},
+         "; in Europe/Berlin\n",
+         "as planned:          1\n"},
+        {"Nov 14 22:13:20 ws-0001 stagger: sleep.. 38 sec.",
+         {"--time-zone", "Europe/Berlin"},
+         "; in Europe/Berlin\n",
+         "as planned:          0\n"},
+    };
+    for (const auto& c : cases) {
+        write_text(dir / "run.log", std::string(c.line) + "\n");
+        std::vector<std::string> args = {"30",
+                                         "90",
+                                         hosts,
+                                         "--observed",
+                                         (dir / "run.log").string(),
+                                         "--at",
+                                         "2023-11-14T00:00:00Z",
+                                         "--window",
+                                         "172800"};
+        args.insert(args.end(), c.zone.begin(), c.zone.end());
+        const outcome o = plan(args);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        const size_t at =
+            o.output.find("  syslog times:      no year in the lines: read in 2023 (from --at)");
+        ASSERT_NE(at, std::string::npos) << o.output;
+        EXPECT_EQ(o.output.substr(o.output.find(';', at), std::strlen(c.times)), c.times) << o.output;
+        EXPECT_NE(o.output.find(c.planned), std::string::npos) << c.line << c.times << o.output;
+    }
     fs::remove_all(scratch_dir());
 }
 

@@ -330,7 +330,10 @@ TEST(Options, MistakesAreRefusedWithAReason)
         {{"30", "90", "--assign", "map.csv", "--job", "back up"},
          "stagger-plan: --job 'back up' is not 1 to 32 bytes of A-Z a-z 0-9 . _ -\n"},
         {{"30", "90", "--assign", "map.csv", "--slots", "--job", "backup"},
-         "stagger-plan: --job and --allow-drop are for a map of names; drop them with --slots\n"},
+         "stagger-plan: --job is for a map of names; drop it with --slots\n"},
+        {{"30", "90", "--assign", "map.csv", "--slots", "--svg", "chart.svg"},
+         "stagger-plan: --svg draws the fleet before and after a map of names, not of slots; drop --svg with "
+         "--slots\n"},
         {{"30", "90", "--allow-drop"},
          "stagger-plan: --allow-drop lets --assign drop rows of a map; give --assign too\n"},
         {{"30", "90", "--assign", "-"},
@@ -499,6 +502,15 @@ TEST(Options, ZonesOffsetsAndLateStarts)
          "--start-jitter '3601' is not a whole number of seconds from 0 to 3600 (cron: 1)"},
         {{"30", "90", "--window", "600", "--every", "60", "--start-jitter", "60"},
          "--start-jitter 60 reaches the next start of --every 60: give less than the step"},
+        {{"30", "90", "--spread", "600", "--start-jitter", "1"},
+         "--start-jitter covers starts that come late; --spread gives the starts themselves: drop "
+         "--start-jitter"},
+        {{"30", "90", "--starts", "starts.csv", "--start-jitter", "1"},
+         "--start-jitter covers starts that come late; --starts gives the starts themselves: drop "
+         "--start-jitter"},
+        {{"30", "90", "--at", "0", "--window", "60", "--starts", "starts.csv", "--start-jitter", "5"},
+         "--start-jitter covers starts that come late; --starts gives the starts themselves: drop "
+         "--start-jitter"},
     };
     for (const auto& m : mistakes) {
         const parsed p = parse(m.args);

@@ -153,6 +153,38 @@ TEST(DecimalText, IsTheQuotientRoundedHalfUp)
         EXPECT_EQ(decimal_text(c.sum, c.divisor, c.places), c.text) << c.sum << "/" << c.divisor;
 }
 
+// The summary never shows a load that is there as 0: a machine or two over
+// a week's spread is a few thousandths of a machine a second.
+TEST(SpreadLines, AnExpectationAboveZeroIsNeverShownAsZero)
+{
+    const struct {
+        uint64_t names;
+        int64_t spread;
+        std::vector<uint64_t> sums; // wake-ups by the second, times spread
+        uint32_t duration;
+        const char* line;
+    } cases[] = {
+        {2000, 1800, {2000, 4000}, 0, "  without stagger:   1.11 starts in each second\n"},
+        {2000, 1800, {2000, 4000}, 0, "expected wake-ups:   at most 2.22 in one second"},
+        {2000, 604800, {2000}, 0, "  without stagger:   0.003 starts in each second\n"},
+        {1, 100, {1}, 0, "expected wake-ups:   at most 0.01 in one second"},
+        {1, 604800, {1}, 0, "  without stagger:   0.000002 starts in each second\n"},
+        {1, 100, {1, 1}, 1, "jobs at once:        each job running 1 s, expected at most 0.01, at"},
+        {60, 100, {60, 60}, 2, "jobs at once:        each job running 2 s, expected at most 1.2, at"},
+    };
+    for (const auto& c : cases) {
+        spread_report report;
+        report.load.start = 1700000000;
+        report.load.first = 1700000030;
+        report.load.spread = c.spread;
+        report.load.names = c.names;
+        report.load.wake_up_sums = c.sums;
+        report.duration = c.duration;
+        const std::string lines = spread_lines(report);
+        EXPECT_NE(lines.find(c.line), std::string::npos) << c.line << "\n" << lines;
+    }
+}
+
 TEST(CountedLoad, GrowsEitherWayAndKeepsItsCounts)
 {
     counted_load load;

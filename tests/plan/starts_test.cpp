@@ -173,4 +173,36 @@ TEST(PlanStarts, EachListedStartWakesAfterItsDelay)
     std::filesystem::remove(path);
 }
 
+// The seconds planned end at the latest a start can wake: no draw lands more
+// than 131076 s above the lower bound, whatever the upper one (a range to
+// 4294967295 would otherwise count 2^32 seconds).
+TEST(PlanStarts, TheSecondsPlannedEndWhereTheWidestDrawCanWake)
+{
+    const fleet names = fleet_of({"WS-0042", "WS-0043"});
+    const std::string path = written("WS-0042,1700000000\nWS-0043,1700000010\n");
+    const struct {
+        uint32_t lower, upper;
+        starts_window window;
+        size_t seconds;
+    } cases[] = {
+        {30, 90, {}, 10 + 90 + 1},
+        {0, 131076, {}, 10 + 131076 + 1},
+        {0, 4294967295u, {}, 10 + 131076 + 1},
+        {100, 4294967295u, {}, 10 + 100 + 131076 + 1},
+        {0, 4294967295u, {true, 1700000000, true, 60}, 60 + 131076},
+    };
+    for (const auto& c : cases) {
+        starts_plan plan;
+        std::string error;
+        ASSERT_TRUE(plan_starts(names, path, c.window, c.lower, c.upper, plan, error)) << error;
+        EXPECT_EQ(plan.load.wake_ups.size(), c.seconds) << c.lower << ".." << c.upper;
+        EXPECT_EQ(plan.load.starts.size(), c.seconds) << c.lower << ".." << c.upper;
+        uint64_t woken = 0;
+        for (const uint32_t n : plan.load.wake_ups)
+            woken += n;
+        EXPECT_EQ(woken, 2u) << c.lower << ".." << c.upper;
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace

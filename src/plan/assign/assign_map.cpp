@@ -442,15 +442,17 @@ std::string drop_cause(const map_refresh& refresh, const std::vector<map_row>& e
 
 } // namespace
 
-std::string drop_refusal(const map_refresh& refresh, const std::vector<map_row>& earlier)
+std::string drop_refusal(const map_refresh& refresh, const std::vector<map_row>& earlier,
+                         std::string_view given)
 {
     if (earlier.empty() || 2 * refresh.dropped <= earlier.size())
         return {};
     const size_t kept = earlier.size() - refresh.dropped;
     return "the list keeps " + std::to_string(kept) + " of the map's " + rows_text(earlier.size()) +
            " and would drop " + std::to_string(refresh.dropped) + ", giving " +
-           std::to_string(refresh.new_machines - refresh.renamed) + " machines new names; " +
-           drop_cause(refresh, earlier) + " The map is left as it is; --allow-drop writes it all the same";
+           std::to_string(refresh.new_machines - refresh.renamed) + " machines new " + std::string(given) +
+           "; " + drop_cause(refresh, earlier) +
+           " The map is left as it is; --allow-drop writes it all the same";
 }
 
 std::vector<map_row> complete_map(map_refresh refresh, const std::vector<uint32_t>& new_weights)

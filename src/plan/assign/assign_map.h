@@ -97,8 +97,10 @@ bool plan_refresh(std::vector<std::string> machines, const std::vector<map_row>&
 // Why a refresh must not go ahead as asked: it keeps none of the earlier
 // MAP's rows, or drops more than half of them. Says the counts and the
 // likely cause (the list's machines named under another name model, a part
-// of the fleet's list); empty when the refresh keeps enough.
-std::string drop_refusal(const map_refresh& refresh, const std::vector<map_row>& earlier);
+// of the fleet's list); empty when the refresh keeps enough. given is what
+// the new machines would get: names, or slots.
+std::string drop_refusal(const map_refresh& refresh, const std::vector<map_row>& earlier,
+                         std::string_view given = "names");
 
 // MAP's rows: each machine with its kept name or, in list order, the names
 // of new_weights (name_of_weight), which holds one weight for each machine

@@ -42,7 +42,8 @@ struct slot_reader {
     std::vector<slot_row>& rows;
     std::unordered_map<std::string, size_t> line_of_machine;
     size_t line = 0;
-    std::string rest; // a line not yet ended
+    std::string rest;      // a line not yet ended
+    size_t blank_line = 0; // an empty line, read only as the last one
 };
 
 bool refuse(const slot_reader& r, const std::string& why, std::string& error)
@@ -58,8 +59,23 @@ bool take_line(slot_reader& r, std::string_view line, std::string& error)
         line.remove_suffix(1);
     if (line.find('\r') != std::string_view::npos)
         return refuse(r, "holds a carriage return inside it", error);
-    if (r.line == 1)
+    if (r.line == 1) {
+        // Excel's "CSV UTF-8" starts with a byte-order mark: the text is UTF-8 all the same.
+        if (line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF")
+            return refuse(r, "starts with a UTF-16 byte-order mark; MAP is UTF-8 text: save it so", error);
         return line == header || refuse(r, shown(line) + " is not the header machine,delay", error);
+    }
+    // An editor may leave one empty line at the end; inside, one is a fault.
+    if (r.blank_line != 0) {
+        error = "line " + std::to_string(r.blank_line) + ": empty; each line is a machine,delay row";
+        return false;
+    }
+    if (line.empty()) {
+        r.blank_line = r.line;
+        return true;
+    }
     const size_t comma = line.find(',');
     if (comma == std::string_view::npos || line.find(',', comma + 1) != std::string_view::npos)
         return refuse(r, shown(line) + " is not one machine,delay row", error);
@@ -97,8 +113,14 @@ bool take_text(slot_reader& r, std::string_view text, std::string& error)
 
 bool take_end(slot_reader& r, std::string& error)
 {
-    if (!r.rest.empty())
-        return take_line(r, r.rest, error);
+    // The planner ends every line it writes: a last line without its end is
+    // what a write cut short leaves, and its delay may be cut too.
+    if (!r.rest.empty()) {
+        if (!take_line(r, r.rest, error))
+            return false;
+        return refuse(r, "has no line end, as a map cut short has; if the row is whole, end it with one",
+                      error);
+    }
     if (r.line == 0) {
         r.line = 1;
         return refuse(r, "MAP is empty; it starts with the header machine,delay", error);
@@ -142,7 +164,7 @@ size_t emptiest(const std::vector<uint32_t>& load, const std::vector<uint32_t>& 
 bool parse_slot_map(std::string_view text, std::vector<slot_row>& rows, std::string& error)
 {
     rows.clear();
-    slot_reader r{rows, {}, 0, {}};
+    slot_reader r{rows, {}, 0, {}, 0};
     return take_text(r, text, error) && take_end(r, error);
 }
 
@@ -154,7 +176,7 @@ bool read_slot_map_file(const std::string& path, std::vector<slot_row>& rows, bo
         return false;
     if (!found)
         return true;
-    slot_reader r{rows, {}, 0, {}};
+    slot_reader r{rows, {}, 0, {}, 0};
     char piece[65536];
     bool ok = true;
     for (size_t got = sizeof piece; ok && got == sizeof piece;) {
@@ -219,6 +241,22 @@ bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assi
     }
     for (const slot_row& row : old)
         plan.dropped += listed.count(row.machine) == 0 ? size_t{1} : size_t{0};
+    // A list under another name model, or a part of the fleet's, would
+    // quietly take every deployed slot away: refused as for a map of names.
+    if (!query.allow_drop && 2 * plan.dropped > old.size()) {
+        map_refresh refresh;
+        refresh.dropped = plan.dropped;
+        refresh.new_machines = waiting.size();
+        refresh.renamed = plan.moved;
+        for (const slot_row& row : plan.rows)
+            refresh.machines.push_back(row.machine);
+        std::vector<map_row> earlier;
+        earlier.reserve(old.size());
+        for (const slot_row& row : old)
+            earlier.push_back({row.machine, {}});
+        error = drop_refusal(refresh, earlier, "slots");
+        return false;
+    }
     // Each new machine in turn to the emptiest second, round the range.
     const std::vector<uint32_t> order = tie_order(static_cast<uint32_t>(load.size()));
     uint32_t least = 0;

@@ -22,10 +22,11 @@ struct slot_row {
 // The widest range slots are spread over: a count for each of its seconds.
 inline constexpr uint64_t slot_span_max = uint64_t{1} << 20;
 
-// Reads a slot map's text: the header "machine,delay", then a row a
-// machine, the delay a whole number of seconds (0 to 4294967295, digits
-// only), each line ending in LF or CR LF (the last may have none).
-// Anything else is refused, with error naming the first line at fault.
+// Reads a slot map's text: the header "machine,delay" (after a UTF-8
+// byte-order mark, if any), then a row a machine, the delay a whole number
+// of seconds (0 to 4294967295, digits only), each line ending in LF or CR LF,
+// the last too, and one empty line at the end at most. Anything else is
+// refused, with error naming the first line at fault.
 bool parse_slot_map(std::string_view text, std::vector<slot_row>& rows, std::string& error);
 
 // Reads the slot map at path. A path where nothing is (the first run) is no
@@ -52,8 +53,9 @@ struct slot_plan {
 // Slots for the fleet's machines: those in the old map keep theirs while it
 // lies in MIN..MAX, the others take the emptiest seconds in turn, so that a
 // new map holds at most ceil(machines / seconds) machines in any second.
-// False, with error, for a machine that cannot stand in a map or a range of
-// more than slot_span_max seconds.
+// False, with error, for a machine that cannot stand in a map, a range of
+// more than slot_span_max seconds, and, unless the query allows it, a list
+// that keeps none of the old map's rows or drops more than half of them.
 bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assign_query& query,
                 slot_plan& plan, std::string& error);
 

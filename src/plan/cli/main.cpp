@@ -72,6 +72,12 @@ bool read_names(const plan_request& request, fleet& names, std::string& error)
                            error);
 }
 
+// The local second --at names: as written, even where the clock skips it.
+int64_t local_at(const plan_request& request)
+{
+    return request.at_local_given ? request.at_local : local_second(request.zone, request.start);
+}
+
 plan_query query_of(const plan_request& request)
 {
     plan_query query{request.lower, request.upper, request.start, request.window, request.every};
@@ -79,9 +85,11 @@ plan_query query_of(const plan_request& request)
     if (request.zone_given) {
         query.zone = &request.zone;
         // A job set for a time of day runs at that local time, whatever the offset.
-        if (request.every % 86400 == 0 && request.every_given && !request.zone.changes.empty())
-            query.local_starts = local_steps(request.zone, request.start, request.every,
+        if (request.every % 86400 == 0 && request.every_given && !request.zone.changes.empty()) {
+            query.set_local = local_at(request);
+            query.local_starts = local_steps(request.zone, request.start, local_at(request), request.every,
                                              (request.window + request.every - 1) / request.every);
+        }
     }
     return query;
 }
@@ -120,7 +128,7 @@ int run_slots(const plan_request& request, const fleet& names, const plan_query&
                                 "); it is left as it is: mend that line, or give another file"
                           : "cannot read " + request.assign_path + ": " + error);
     slot_plan plan;
-    if (!plan_slots(names, old, {query, usable_cores()}, plan, error))
+    if (!plan_slots(names, old, {query, usable_cores(), request.allow_drop}, plan, error))
         return fail(error);
     const names_source source{request.names_on_standard_input, request.names_path};
     if (!save_file(request.assign_path, format_slot_map(plan.rows), source, error, saved_as::state))
@@ -288,9 +296,18 @@ int run_observed(const plan_request& request, const fleet& names)
                               : "cannot read " + request.assign_path + ": " +
                                     (error.empty() ? std::string("no such file") : error));
         // The rows of the job asked for, or of the map of one job.
+        const bool any_rows = !map.empty();
         map.erase(std::remove_if(map.begin(), map.end(),
                                  [&](const map_row& row) { return row.job != request.job; }),
                   map.end());
+        // Checked against none of the map's names, every record would be
+        // judged by the machines' own.
+        if (any_rows && map.empty())
+            return fail(
+                request.job.empty()
+                    ? request.assign_path + " holds the rows of named jobs only: give --job with the job "
+                                            "the log is of"
+                    : "--job " + request.job + ": " + request.assign_path + " holds no row of that job");
     }
     observed_query query;
     query.lower = request.lower;

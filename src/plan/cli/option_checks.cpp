@@ -85,6 +85,9 @@ options_outcome read_start(const option_texts& texts, plan_request& request, opt
         local_fit fit{};
         if (!utc_of_civil(request.zone, f[0], f[1], f[2], f[3], f[4], f[5], request.start, fit))
             return refuse(reading, "--at '" + texts.at + "' " + at_problem(texts.at + "Z"));
+        request.at_local_given = true;
+        request.at_local = days_of_date(f[0], f[1], f[2]) * 86400 + int64_t{f[3]} * 3600 +
+                           int64_t{f[4]} * 60 + int64_t{f[5]};
     } else if (!parse_time(texts.at, request.start) && !parse_timestamp(texts.at, request.start)) {
         return refuse(reading, "--at '" + texts.at + "' " + at_problem(texts.at));
     }
@@ -214,8 +217,13 @@ options_outcome read_assign(plan_request& request, option_reading& reading)
     if (request.slots && request.assign_path.empty())
         return refuse(reading,
                       "--slots gives the machines of an --assign map fixed delays: give --assign MAP too");
-    if (request.slots && (!request.job.empty() || request.allow_drop))
-        return refuse(reading, "--job and --allow-drop are for a map of names; drop them with --slots");
+    if (request.slots && !request.job.empty())
+        return refuse(reading, "--job is for a map of names; drop it with --slots");
+    // The chart is of names drawing before and after a map; slots draw nothing.
+    if (request.slots && !request.svg_path.empty())
+        return refuse(reading,
+                      "--svg draws the fleet before and after a map of names, not of slots; drop --svg "
+                      "with --slots");
     if (request.assign_path.empty() || !request.observed_path.empty())
         return options_outcome::plan;
     // - is standard input for NAMES-FILE; a map is a file read back next time.
@@ -356,6 +364,11 @@ options_outcome read_jitter(const option_texts& texts, plan_request& request, op
         return refuse(reading, "--start-jitter '" + texts.start_jitter +
                                    "' is not a whole number of seconds from 0 to 3600 (cron: 1)");
     const auto late = static_cast<int64_t>(jitter);
+    // Arrivals say when each machine starts: a late start is one of them.
+    if (late > 0 && (request.spread > 0 || !request.starts_path.empty()))
+        return refuse(reading, std::string("--start-jitter covers starts that come late; ") +
+                                   (request.spread > 0 ? "--spread" : "--starts") +
+                                   " gives the starts themselves: drop --start-jitter");
     if (request.every_given && late >= request.every)
         return refuse(reading, "--start-jitter " + texts.start_jitter +
                                    " reaches the next start of --every " + std::to_string(request.every) +

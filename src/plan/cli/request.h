@@ -41,6 +41,10 @@ struct plan_request {
     bool slots = false;      // with --assign: fixed delays instead of names
     time_zone zone;          // with --time-zone: local times in it
     bool zone_given = false;
+    // --at as a local time of the zone: the local second written, which
+    // start differs from where the clock skips it.
+    bool at_local_given = false;
+    int64_t at_local = 0;
     int64_t jitter = 0; // each start up to this many seconds late
     // --suggest: times of day (or of the hour) a step apart, within the
     // seconds of the day from between_from to between_to, which may wrap.

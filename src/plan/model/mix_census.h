@@ -25,6 +25,7 @@ struct plan_query {
     int64_t window = 1;
     int64_t step = 1;
     std::vector<int64_t> local_starts{};
+    int64_t set_local = 0; // with local_starts: the local second, read as UTC, the first is set for
     int64_t jitter = 0;
     const time_zone* zone = nullptr; // the zone reports show local times in; none: UTC alone
 };

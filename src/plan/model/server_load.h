@@ -73,7 +73,8 @@ struct counted_load {
 void cover_seconds(counted_load& load, int64_t from, int64_t to);
 
 // One machine of this weight started at second start: it wakes after its
-// delay at that second. The load must cover start to start + upper.
+// delay at that second. The load must cover start to start + lower +
+// range_slots(lower, upper) - 1, the latest a draw wakes.
 inline void add_start(counted_load& load, uint32_t weight, int64_t start, uint32_t lower, uint32_t upper)
 {
     const auto at = static_cast<size_t>(start - load.first);

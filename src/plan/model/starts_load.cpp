@@ -1,5 +1,6 @@
 #include "starts_load.h"
 
+#include "base/draw_model.h"
 #include "base/utc_time.h"
 
 #include <algorithm>
@@ -99,8 +100,11 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
     const int64_t from = window.from_given || window.seconds_given ? window.from : INT64_MIN;
     const int64_t to = window.seconds_given ? window.from + window.seconds - 1 : INT64_MAX;
     counted_load& load = plan.load;
+    // The latest a start wakes: no draw lands further than max_offset above
+    // the lower bound, however wide the range.
+    const int64_t reach = int64_t{lower} + static_cast<int64_t>(range_slots(lower, upper)) - 1;
     if (window.seconds_given)
-        cover_seconds(load, window.from, to + upper);
+        cover_seconds(load, window.from, to + reach);
     bool any = false;
     std::string too_wide;
     std::vector<known_start> known(start_name_slots);
@@ -130,7 +134,7 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
             return;
         }
         if (!window.seconds_given)
-            cover_seconds(load, row.time, row.time + upper);
+            cover_seconds(load, row.time, row.time + reach);
         plan.earliest = earliest;
         plan.latest = latest;
         any = true;
@@ -146,7 +150,7 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
     if (!window.seconds_given && any) {
         // Only the seconds the starts reach.
         const auto cut = static_cast<size_t>(plan.earliest - load.first);
-        const auto keep = static_cast<size_t>(plan.latest + upper - plan.earliest + 1);
+        const auto keep = static_cast<size_t>(plan.latest + reach - plan.earliest + 1);
         load.wake_ups.erase(load.wake_ups.begin(), load.wake_ups.begin() + static_cast<std::ptrdiff_t>(cut));
         load.starts.erase(load.starts.begin(), load.starts.begin() + static_cast<std::ptrdiff_t>(cut));
         load.wake_ups.resize(keep);

@@ -48,6 +48,20 @@ std::string decimal_text(uint64_t sum, uint64_t divisor, unsigned places)
     return text + "." + fraction;
 }
 
+namespace {
+
+// A summary's expectation to so many places, or to as many more as show it
+// is not 0: a week's spread gives a few thousandths of a machine a second.
+std::string expected_text(uint64_t sum, uint64_t divisor, unsigned places)
+{
+    std::string text = decimal_text(sum, divisor, places);
+    while (sum > 0 && text == "0" && places < 6)
+        text = decimal_text(sum, divisor, ++places);
+    return text;
+}
+
+} // namespace
+
 std::string spread_lines(const spread_report& report)
 {
     const expected_load& load = report.load;
@@ -57,18 +71,18 @@ std::string spread_lines(const spread_report& report)
            ull(spread), format_time(load.start).c_str());
     const series_figures wake = window_figures(load.wake_up_sums, load.first, 1);
     append(text, "expected wake-ups:   at most %s in one second, at %s; p99 %s\n",
-           decimal_text(wake.peak, spread, 2).c_str(), format_time(wake.peak_second).c_str(),
-           decimal_text(wake.p99, spread, 2).c_str());
+           expected_text(wake.peak, spread, 2).c_str(), format_time(wake.peak_second).c_str(),
+           expected_text(wake.p99, spread, 2).c_str());
     append(text, "  without stagger:   %s starts in each second\n",
-           decimal_text(load.names, spread, 2).c_str());
+           expected_text(load.names, spread, 2).c_str());
     append(text, "busiest second:      over %u drawn arrivals, the same in every run:\n", report.drawn.runs);
     add_drawn(text, "  with stagger:      ", report.drawn.wake_ups, "wake-ups");
     add_drawn(text, "  without stagger:   ", report.drawn.starts, "starts");
     if (report.duration > 0) {
         const series_figures jobs = window_figures(load.wake_up_sums, load.first, report.duration);
         append(text, "jobs at once:        each job running %u s, expected at most %s, at %s; p99 %s\n",
-               report.duration, decimal_text(jobs.peak, spread, 1).c_str(),
-               format_time(jobs.peak_second).c_str(), decimal_text(jobs.p99, spread, 1).c_str());
+               report.duration, expected_text(jobs.peak, spread, 1).c_str(),
+               format_time(jobs.peak_second).c_str(), expected_text(jobs.p99, spread, 1).c_str());
         add_drawn(text, "  busiest second:    ", report.drawn.running, "jobs");
         add_drawn(text, "  without stagger:   ", report.drawn.running_unstaggered, "jobs");
     }

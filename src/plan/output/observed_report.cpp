@@ -65,8 +65,9 @@ bool write_observed_summary(FILE* out, const observed_query& q, const observed_s
     if (r.form == log_form::syslog)
         std::fprintf(out,
                      "  syslog times:      no year in the lines: read in %d (%s) or the year beside, "
-                     "whichever is nearer; in UTC\n",
-                     syslog_year(q.clock), s.at_given ? "from --at" : "now");
+                     "whichever is nearer; in %s\n",
+                     syslog_year(q.clock), s.at_given ? "from --at" : "now",
+                     q.clock.zone == nullptr ? "UTC" : printable(q.clock.zone->name).c_str());
     std::fprintf(out, "window:              %s\n", window_text(q).c_str());
     std::fprintf(out, "records:             %zu in the window", r.records);
     if (r.records > 0)

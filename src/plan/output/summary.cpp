@@ -62,7 +62,7 @@ void write_fleet_counts(FILE* out, const fleet& names, const fleet_plan& plan, b
     if (!q.local_starts.empty()) {
         std::fprintf(out, "start seconds:       %lld, from %s, every %lld s at %s local time%s\n",
                      static_cast<long long>(start_count(q)), first.c_str(), static_cast<long long>(q.step),
-                     clock_text(q.zone, q.start).c_str(), late.c_str());
+                     clock_text(nullptr, q.set_local).c_str(), late.c_str());
     } else if (q.step > 1) {
         std::fprintf(out, "start seconds:       %lld, from %s, every %lld s%s\n",
                      static_cast<long long>(start_count(q)), first.c_str(), static_cast<long long>(q.step),

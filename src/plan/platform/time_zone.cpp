@@ -89,8 +89,13 @@ bool utc_of_civil(const time_zone& zone, unsigned year, unsigned month, unsigned
 
 std::vector<int64_t> local_steps(const time_zone& zone, int64_t first, int64_t step, int64_t count)
 {
+    return local_steps(zone, first, local_second(zone, first), step, count);
+}
+
+std::vector<int64_t> local_steps(const time_zone& zone, int64_t first, int64_t local, int64_t step,
+                                 int64_t count)
+{
     std::vector<int64_t> starts;
-    const int64_t local = local_second(zone, first);
     // The first is as given, even in an hour the clock goes through twice.
     for (int64_t k = 0; k < count; ++k) {
         int64_t utc = first;

@@ -57,6 +57,12 @@ bool utc_of_civil(const time_zone& zone, unsigned year, unsigned month, unsigned
 // stays at 03:00 local time through the changes of the clock.
 std::vector<int64_t> local_steps(const time_zone& zone, int64_t first, int64_t step, int64_t count);
 
+// The same for a job set for the local second local, which first is the
+// start of: where the clock skips that time, first is the second after the
+// skip, and the job is still set for local on the other days.
+std::vector<int64_t> local_steps(const time_zone& zone, int64_t first, int64_t local, int64_t step,
+                                 int64_t count);
+
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t days_of_date(int64_t year, unsigned month, unsigned day);
 
