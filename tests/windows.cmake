@@ -73,6 +73,10 @@ if(STAGGER_PLAN)
     add_executable(hold_file hold_file.cpp)
     target_link_libraries(hold_file PRIVATE stagger_options)
     set(hold_file_exe $<TARGET_FILE:hold_file>)
+    # A program that starts another with a command line no shell can type.
+    add_executable(wide_command wide_command.cpp)
+    target_link_libraries(wide_command PRIVATE stagger_options shell32)
+    set(wide_command_exe $<TARGET_FILE:wide_command>)
     set(plan_exe $<TARGET_FILE:stagger-plan>)
     list(APPEND e2e_cases plan plan_console plan_svg long_computer_name names_windows code_page computer_name
          windows_exports console file_names map_lookup user_name)
@@ -130,5 +134,5 @@ foreach(arch IN LISTS wine_arches)
     set_tests_properties(e2e_wait${suffix} PROPERTIES RUN_SERIAL TRUE)
     set_tests_properties(${wine_tests} PROPERTIES
         FIXTURES_REQUIRED wine${suffix}
-        ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};HOLD_FILE_EXE=${hold_file_exe};STAGGER_NATIVE=${native_stagger};STAGGER_PLAN_NATIVE=${native_stagger_plan};STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")
+        ENVIRONMENT "${wine_env};STAGGER_EXE=$<TARGET_FILE:stagger>;STAGGER_PLAN_EXE=${plan_exe};HOLD_FILE_EXE=${hold_file_exe};WIDE_COMMAND_EXE=${wide_command_exe};STAGGER_NATIVE=${native_stagger};STAGGER_PLAN_NATIVE=${native_stagger_plan};STAGGER_VERSION=${PROJECT_VERSION};OBJDUMP=${CMAKE_OBJDUMP};OBJCOPY=${CMAKE_OBJCOPY}")
 endforeach()

@@ -570,9 +570,9 @@ code_page)
     check "stagger.exe 1000 100000 $name draws what --code-page 1252 plans" 0 $?
     # The Windows planner converts as the Linux one does, and says the same.
     printf '%s\n' "$name" m$'\xc3\xbc'ller-pc $'\xce\xa9'mega caf$'\xc3\xa9'.corp $'\xc5\x82\xc3\xb3'd$'\xc5\xba' 'WS-0042$' \
-        $'\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0' 'J?rgen' >"$scratch/names.txt"
+        $'\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0' 'J?rgen' $'\xc4\xb1\xc4\x9fd\xc4\xb1r' >"$scratch/names.txt"
     for options in "--code-page 1252" "--names windows" "--names windows --code-page 1250" \
-        "--names linux --code-page 1251" "--names windows --code-page 1251"; do
+        "--names linux --code-page 1251" "--names windows --code-page 1251" "--names windows --code-page 1254"; do
         # shellcheck disable=SC2086
         "$native_plan" 30 90 --csv --at 1700000000 $options <"$scratch/names.txt" >"$scratch/linux.out" 2>"$scratch/linux.err"
         # shellcheck disable=SC2086
@@ -580,6 +580,61 @@ code_page)
         check "stagger-plan.exe $options: the rows of stagger-plan" "$(cat "$scratch/linux.out")" "$(tr -d '\r' <"$scratch/win.out")"
         check "stagger-plan.exe $options: the messages of stagger-plan" "$(cat "$scratch/linux.err")" "$(tr -d '\r' <"$scratch/win.err")"
     done
+    # Where iconv and Windows convert otherwise, both planners weigh what
+    # Windows writes, in each code page: a name a character, with a private-use
+    # one of each code page that has them.
+    for c in \
+        $'\u00C3' $'\u00CC' $'\u00D2' $'\u00D5' $'\u00DD' $'\u00E3' $'\u0106' $'\u0128' $'\u0139' $'\u0143' \
+        $'\u0154' $'\u015A' $'\u0168' $'\u0179' $'\u01D7' $'\u01F4' $'\u01F8' $'\u01FA' $'\u0340' $'\u0341' \
+        $'\u0385' $'\u1E04' $'\u1E3E' $'\u1EA0' $'\u1EA4' $'\u1EBF' $'\u1EEF' $'\u1EF9' $'\u1FED' $'\u1FEE' \
+        $'\u05BA' $'\uFB1D' $'\uFB1F' $'\uFB2A' $'\uFB2C' $'\uFB36' $'\uFB4E' $'\u00A2' $'\u00A3' $'\u00A5' \
+        $'\u00AC' $'\u2014' $'\u2016' $'\u203E' $'\u2212' $'\u301C' $'\uFF5E' $'\u2550' $'\u255E' $'\u2561' \
+        $'\u256A' $'\uE000' $'\uF8F9' $'\uF88D' $'\uF8FC' $'\uF8C1' $'\uF8F5'; do
+        printf 'n%s\n' "$c"
+    done >"$scratch/differ.txt"
+    for code_page in 1250 1251 1252 1253 1254 1255 1256 1257 1258 874 932 936 949 950; do
+        "$native_plan" 30 90 --csv --at 1700000000 --code-page $code_page <"$scratch/differ.txt" >"$scratch/linux.out" 2>"$scratch/linux.err"
+        wine_run "$scratch/win.out" "$scratch/win.err" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --code-page $code_page <"$scratch/differ.txt"
+        check "code page $code_page, where iconv differs: the rows of both planners" "$(cat "$scratch/linux.out")" "$(tr -d '\r' <"$scratch/win.out")"
+        check "code page $code_page, where iconv differs: the messages of both planners" "$(cat "$scratch/linux.err")" "$(tr -d '\r' <"$scratch/win.err")"
+    done
+    # A NAME argument that 1252 lacks a letter of arrives as its best fit, as
+    # the planner says: stagger.exe draws with Omega-pc.
+    name=$'\xce\xa9mega-pc'
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        t0=$(date +%s)
+        begin omega 1000 100000 "$name"
+        a=$(announcement omega)
+        wine_checked
+        t1=$(date +%s)
+        [ "$t0" == "$t1" ] && break
+    done
+    a=${a%$'\r'} planned=""
+    for ((s = t0; s <= t1; s++)); do
+        planned+=" $(printf 'Omega-pc\n' | "$native_plan" 1000 100000 --code-page 1252 --csv --at "$s" | sed -n '2s/.*,//p')"
+    done
+    n=${a#sleep.. } && n=${n% sec.}
+    [[ " $planned " == *" $n "* ]]
+    check "stagger.exe 1000 100000 $name draws what Omega-pc plans (said $a, Omega-pc plans$planned)" 0 $?
+    printf '%s\n' "$name" | "$native_plan" 1000 100000 --code-page 1252 --csv --at "$t0" >/dev/null 2>"$scratch/err"
+    [[ $(cat "$scratch/err") == *'as a NAME argument on Windows it arrives as "Omega-pc" (best fit)'* ]]
+    check "and the planner says that it arrives as Omega-pc" 0 $?
+    # Half of a surrogate pair in an argument, which only a program can pass,
+    # is refused rather than read as U+FFFD; a whole pair is a character.
+    "$wine" "$WIDE_COMMAND_EXE" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 --column 'Name\uD800' \
+        <"$scratch/names.txt" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    wine_errors "$scratch/err"
+    check "an argument with a lone surrogate: status 2" 2 "$status"
+    check "and a message that says so" \
+        "stagger-plan: argument 7 holds U+D800, half of a UTF-16 surrogate pair without its other half, which is no character" \
+        "$(tr -d '\r' <"$scratch/err")"
+    printf 'WS-0042\r\n' >"$scratch/"$'\xf0\x9f\x98\x80'".txt"
+    "$wine" "$WIDE_COMMAND_EXE" "$STAGGER_PLAN_EXE" 30 90 --csv --at 1700000000 \
+        "$(winepath -w "$scratch" 2>/dev/null)\\\\uD83D\uDE00.txt" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    wine_errors "$scratch/err"
+    check "a whole surrogate pair names its file" "0 WS-0042,1069,38" "$status $(tr -d '\r' <"$scratch/out" | tail -n 1)"
     ;;
 computer_name)
     # A computer name that is not ASCII: Windows keeps it in its code page,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <tuple>
 
 using namespace stagger::planner;
 
@@ -132,9 +134,11 @@ TEST(CodePageName, ACharacterTheCodePageLacksMakesNoGuess)
          "1253 has it)"},
         {"\xCE\xA9mega-pc", argument, 1250,
          "\"\xCE\xA9mega-pc\" holds \xCE\xA9 (U+03A9), which code page 1250 has no byte for (--code-page "
-         "1253 has it)"},
+         "1253 has it); as a NAME argument on Windows it arrives as \"?mega-pc\" (best fit)"},
         {"ws-\xF0\x9F\x98\x80", argument, 1252,
-         "\"ws-\xF0\x9F\x98\x80\" holds \xF0\x9F\x98\x80 (U+1F600), which code page 1252 has no byte for"},
+         "\"ws-\xF0\x9F\x98\x80\" holds \xF0\x9F\x98\x80 (U+1F600), which code page 1252 has no byte for; as "
+         "a "
+         "NAME argument on Windows it arrives as \"ws-??\" (best fit)"},
         {"\xC5\x82\xC3\xB3"
          "d\xC5\xBA",
          windows, 1252,
@@ -143,7 +147,22 @@ TEST(CodePageName, ACharacterTheCodePageLacksMakesNoGuess)
          "it)"},
         {"\xE6\x97\xA5", argument, 1251,
          "\"\xE6\x97\xA5\" holds \xE6\x97\xA5 (U+65E5), which code page 1251 has no byte for (--code-page "
-         "932 has it)"},
+         "932 has it); as a NAME argument on Windows it arrives as \"?\" (best fit)"},
+        // What the command line holds: a look-alike, cut to 15 bytes as stagger cuts it.
+        {"\xCE\xA9mega-and-a-long-name", argument, 1252,
+         "\"\xCE\xA9mega-and-a-long-name\" holds \xCE\xA9 (U+03A9), which code page 1252 has no byte for "
+         "(--code-page 1253 has it); as a NAME argument on Windows it arrives as \"Omega-and-a-lon\" (best "
+         "fit)"},
+        {"\xC5\x82\xC3\xB3"
+         "d\xC5\xBA",
+         argument, 1252,
+         "\"\xC5\x82\xC3\xB3"
+         "d\xC5\xBA\" holds \xC5\x82 (U+0142), which code page 1252 has no byte for (--code-page 1250 has "
+         "it); as a NAME argument on Windows it arrives as \"l\xC3\xB3"
+         "dz\" (best fit)"},
+        {"Hu\xE1\xBA\xBF", argument, 1258,
+         "\"Hu\xE1\xBA\xBF\" holds \xE1\xBA\xBF (U+1EBF), which code page 1258 has no byte for; as a NAME "
+         "argument on Windows it arrives as \"Hu?\" (best fit)"},
         // A list saved in a code page, not in UTF-8.
         {"J\xFCrgen", argument, 1252, "the name is not UTF-8 (save the list as UTF-8)"},
         {"\xC3", argument, 1252, "the name is not UTF-8 (save the list as UTF-8)"},
@@ -155,6 +174,9 @@ TEST(CodePageName, ACharacterTheCodePageLacksMakesNoGuess)
         EXPECT_FALSE(n.named) << c.value;
         EXPECT_EQ(n.problem, c.problem);
         EXPECT_EQ(n.counts.unpredictable, 1u);
+        // A NAME argument that arrives all the same, as its best fit, is told apart.
+        const bool arrives = std::string_view(c.problem).find("arrives as") != std::string_view::npos;
+        EXPECT_EQ(n.counts.best_fits, arrives ? 1u : 0u) << c.value;
         EXPECT_EQ(n.counts.trimmed + n.counts.cut + n.counts.high_bytes + n.counts.blank, 0u) << c.value;
     }
     // Without a code page, the bytes are the name.
@@ -283,6 +305,127 @@ TEST(CodePageName, WhatWindowsConvertsWithoutABestFit)
     std::string text;
     EXPECT_TRUE(code_page_to_utf8(1255, "\xE0\xCA\xE0", text));
     EXPECT_EQ(text, "\xD7\x90\xD6\xBA\xD7\x90");
+}
+
+TEST(CodePageName, EveryCharacterWhereWindowsAndIconvDiffer)
+{
+    // Characters that iconv converts and Windows, without a best fit, does
+    // not: precomposed letters that iconv writes as a letter and its mark,
+    // Hebrew presentation forms as a letter and its point, and look-alikes.
+    const struct {
+        unsigned code_page;
+        std::u32string_view characters;
+    } refused[] = {
+        {1258, U"ÃÌÒÕÝãìòõýĆćĨĩĹĺŃńŔŕŚśŨũŹźǗǘǛǜǴǵǸǹǺǻǼǽǾǿ\u0340\u0341\u0385ḄḅḈḉḌḍḤḥḮḯḰḱḲḳḶḷḾḿṂṃṆṇṌṍṎṏṔṕṚṛṢṣṬṭ"
+               U"ṸṹṼṽṾṿẀẁẂẃẈẉẒẓẠạẢảẤấẦầẨẩẪẫẬậẮắẰằẲẳẴẵẶặẸẹẺẻẼẽẾếỀềỂểỄễỆệỈỉỊịỌọỎỏỐốỒồỔổỖỗỘộỚớỜờỞởỠỡỢợỤụỦủỨứỪừ"
+               U"ỬửỮữỰựỲỳỴỵỶỷỸỹ\u1FED\u1FEE"},
+        {1255,
+         U"\uFB1D\uFB1F\uFB2A\uFB2B\uFB2C\uFB2D\uFB2E\uFB2F\uFB30\uFB31\uFB32\uFB33\uFB34\uFB35\uFB36\uFB38"
+         U"\uFB39\uFB3A\uFB3B\uFB3C\uFB3E\uFB40\uFB41\uFB43\uFB44\uFB46\uFB47\uFB48\uFB49\uFB4A\uFB4B\uFB4C"
+         U"\uFB4D\uFB4E"},
+        {932, U"¢£¥¬—‖‾−〜"},
+    };
+    for (const auto& r : refused)
+        for (const char32_t c : r.characters) {
+            std::string out;
+            EXPECT_FALSE(append_in_code_page(r.code_page, c, out)) << r.code_page << " " << std::hex << +c;
+        }
+    // Characters that each writes as other bytes.
+    const struct {
+        unsigned code_page;
+        char32_t c;
+        const char* bytes;
+    } written[] = {
+        {1255, 0x05BA, "\xCA"},    {950, 0x2550, "\xF9\xF9"}, {950, 0x255E, "\xF9\xE9"},
+        {950, 0x2561, "\xF9\xEB"}, {950, 0x256A, "\xF9\xEA"},
+    };
+    for (const auto& w : written) {
+        std::string out;
+        EXPECT_TRUE(append_in_code_page(w.code_page, w.c, out)) << std::hex << +w.c;
+        EXPECT_EQ(out, w.bytes) << std::hex << +w.c;
+    }
+    // The C1 controls that each holds at their own bytes, which iconv lacks,
+    // and the private-use characters that Windows writes: at a byte that
+    // it defines no character for (which it refuses to read back), and in
+    // the user-defined areas of the double-byte code pages (which it reads).
+    const struct {
+        unsigned code_page;
+        std::string_view controls;
+        size_t private_use;
+        char32_t first_private;
+        const char* first_bytes;
+    } pages[] = {
+        {1250, "\x81\x83\x88\x90\x98", 0, 0, ""},
+        {1251, "\x98", 0, 0, ""},
+        {1252, "\x81\x8D\x8F\x90\x9D", 0, 0, ""},
+        {1253, "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F", 3, 0xF8F9, "\xAA"},
+        {1254, "\x81\x8D\x8E\x8F\x90\x9D\x9E", 0, 0, ""},
+        {1255, "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F", 10, 0xF88D, "\xD9"},
+        {1256, "", 0, 0, ""},
+        {1257, "\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F", 2, 0xF8FC, "\xA1"},
+        {1258, "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E", 0, 0, ""},
+        {874, "\x81\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
+         8, 0xF8C1, "\xDB"},
+        {932, "\x80", 1884, 0xE000, "\xF0\x40"},
+        {936, "", 2150, 0xE000, "\xAA\xA1"},
+        {949, "\x80", 189, 0xE000, "\xC9\xA1"},
+        {950, "\x80", 6218, 0xE000, "\xFA\x40"},
+    };
+    for (const auto& p : pages) {
+        for (char32_t c = 0x80; c < 0xA0; ++c) {
+            std::string out;
+            const bool held = p.controls.find(static_cast<char>(c)) != std::string_view::npos;
+            EXPECT_EQ(append_in_code_page(p.code_page, c, out), held) << p.code_page << " " << std::hex << +c;
+            EXPECT_EQ(out, held ? std::string(1, static_cast<char>(c)) : "") << p.code_page;
+        }
+        size_t private_use = 0;
+        char32_t first = 0;
+        std::string first_bytes;
+        for (char32_t c = 0xE000; c < 0xF900; ++c) {
+            std::string out, text;
+            if (!append_in_code_page(p.code_page, c, out))
+                continue;
+            if (private_use++ == 0)
+                first = c, first_bytes = out;
+            EXPECT_EQ(code_page_to_utf8(p.code_page, out, text), out.size() == 2)
+                << p.code_page << " " << std::hex << +c;
+        }
+        EXPECT_EQ(private_use, p.private_use) << p.code_page;
+        EXPECT_EQ(first, p.first_private) << p.code_page;
+        EXPECT_EQ(first_bytes, p.first_bytes) << p.code_page;
+    }
+    // Bytes that read as a character that is written otherwise: 932's second
+    // copies of the NEC and IBM characters, 950's second box drawings.
+    for (const auto& [code_page, bytes, shown, c, written_as] :
+         {std::tuple{932u, "\xEE\xF9", "\xEF\xBF\xA2", char32_t{0xFFE2}, "\x81\xCA"},
+          std::tuple{932u, "\xFA\x54", "\xEF\xBF\xA2", char32_t{0xFFE2}, "\x81\xCA"},
+          std::tuple{950u, "\xA2\xA4", "\xE2\x95\x90", char32_t{0x2550}, "\xF9\xF9"}}) {
+        std::string text, out;
+        EXPECT_TRUE(code_page_to_utf8(code_page, bytes, text));
+        EXPECT_EQ(text, shown);
+        EXPECT_TRUE(append_in_code_page(code_page, c, out));
+        EXPECT_EQ(out, written_as);
+    }
+}
+
+TEST(CodePageName, WhatACommandLineArgumentHolds)
+{
+    // Windows makes a program's narrow arguments with a best fit.
+    const struct {
+        unsigned code_page;
+        char32_t c;
+        const char* bytes;
+    } cases[] = {
+        {1252, 0x03A9, "O"},       {1252, 0x0142, "l"},       {1252, 0x0131, "i"},       {1252, 0xFF21, "A"},
+        {1252, 0x2212, "-"},       {1252, 0x0416, "?"},       {1252, 0x00FC, "\xFC"},    {1258, 0x1EBF, "?"},
+        {932, 0x00A5, "\\"},       {932, 0x00A2, "\x81\x91"}, {932, 0x00AC, "\x81\xCA"}, {932, 0x2212, "?"},
+        {932, 0x30AB, "\x83\x4A"}, {1255, 0xFB2A, "?"},       {1252, 0x1F600, "??"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_as_argument(c.code_page, c.c, out);
+        EXPECT_EQ(out, c.bytes) << c.code_page << " " << std::hex << +c.c;
+    }
 }
 
 TEST(CodePageName, TheCodePagesOfWindows)

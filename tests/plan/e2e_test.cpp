@@ -157,7 +157,11 @@ TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
          "WS-0042\n\xCE\xA9\xCE\xA9\nJ?rgen\n",
          "WS-0042,1069,38\nJ?rgen,1554,58\n",
          "stagger-plan: standard input line 2: \"\xCE\xA9\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code page "
-         "1252 has no byte for (--code-page 1253 has it); not planned\n"
+         "1252 has no byte for (--code-page 1253 has it); as a NAME argument on Windows it arrives as \"OO\" "
+         "(best fit); not planned\n"
+         "stagger-plan: warning: 1 name holds characters code page 1252 lacks, not planned; given as NAME "
+         "arguments, they reach stagger as Windows' best fit (a look-alike, or ?): the first arrives as "
+         "\"OO\"\n"
          "stagger-plan: hint: 1 name holds ?, which Export-Csv writes for letters outside ASCII by default "
          "in "
          "Windows PowerShell 5.1: export with -Encoding UTF8\n"},
@@ -181,7 +185,8 @@ TEST(PlanCsv, WindowsExportsAndWhatIsSaidOfTheirNames)
     EXPECT_EQ(
         none.errors,
         "stagger-plan: standard input line 1: \"\xCE\xA9\" holds \xCE\xA9 (U+03A9), which code "
-        "page 1251 has no byte for (--code-page 1253 has it); not planned\nstagger-plan: no names to plan\n");
+        "page 1251 has no byte for (--code-page 1253 has it); as a NAME argument on Windows it arrives as "
+        "\"?\" (best fit); not planned\nstagger-plan: no names to plan\n");
     // Names in UTF-8 planned as NAME arguments: the CSV says nothing, so
     // standard error says once what a Windows machine weighs instead.
     const outcome utf8 =

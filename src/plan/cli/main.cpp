@@ -401,7 +401,10 @@ int plan_names(const plan_request& request, fleet& names)
 
 int run(int argc, char** argv)
 {
-    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<std::string> arguments;
+    std::string error;
+    if (!utf8_arguments(argc, argv, arguments, error))
+        return fail(error);
     std::vector<const char*> texts;
     texts.reserve(arguments.size());
     for (const std::string& argument : arguments)

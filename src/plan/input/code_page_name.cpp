@@ -58,6 +58,23 @@ bool first_character(std::string_view text, char32_t& c, size_t& length)
     return c >= least[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
+// The name that a NAME argument of this text makes on Windows, where the
+// narrow command line holds the code page's best fit of what was typed:
+// a look-alike, or ?, for each character the code page lacks.
+fleet_name argument_name(unsigned code_page, std::string_view text)
+{
+    std::string bytes;
+    char32_t c = 0;
+    size_t length = 0;
+    while (!text.empty() && bytes.size() < name_room && first_character(text, c, length)) {
+        append_as_argument(code_page, c, bytes);
+        text.remove_prefix(length);
+    }
+    fleet_name name{};
+    bytes.copy(name.bytes, std::min(bytes.size(), name_room));
+    return name;
+}
+
 // The character's bytes in the code page; a computer name's in upper case
 // where the code page has that (so, in 1252, ü is 0xDC, and µ, whose upper
 // case is Greek, stays 0xB5).
@@ -94,6 +111,10 @@ bool convert(const name_rules& rules, std::string_view& text, std::string& bytes
             const unsigned other = suggest ? code_page_with(c, rules.code_page) : 0;
             if (other != 0)
                 said.append(" (--code-page ").append(std::to_string(other)).append(" has it)");
+            if (rules.model == name_model::argument)
+                said.append("; as a NAME argument on Windows it arrives as \"")
+                    .append(printable(name_as_utf8(rules.code_page, argument_name(rules.code_page, whole))))
+                    .append("\" (best fit)");
             problem = said;
             return false;
         }
@@ -119,6 +140,13 @@ bool converted_name(const name_rules& rules, const list_value& value, name_count
     if (!convert(rules, text, bytes, longer, problem, counts.unpredictable < warnings_listed)) {
         counts = before;
         ++counts.unpredictable;
+        // A character the code page lacks, not bytes that are no UTF-8: Windows
+        // hands stagger such a NAME argument all the same, as its best fit.
+        char32_t c = 0;
+        size_t length = 0;
+        if (rules.model == name_model::argument && first_character(text, c, length) &&
+            counts.best_fits++ == 0)
+            counts.first_arrival = argument_name(rules.code_page, whole);
         return false;
     }
     counts.cut += longer ? 1u : 0u;

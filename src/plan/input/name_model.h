@@ -36,11 +36,13 @@ struct name_counts {
     size_t question_marks = 0;   // names holding ?, which an ASCII export writes for other letters
     size_t converted = 0;        // names with characters outside ASCII, converted to the code page
     size_t unpredictable = 0;    // names with a character the code page lacks: not planned
+    size_t best_fits = 0;        // such NAME arguments, which Windows hands stagger as a best fit
     size_t not_plain = 0;        // computer names holding characters other than A-Z, 0-9 and -
     size_t empty_names = 0;      // empty CSV values planned as an empty NAME argument
     size_t ip_addresses = 0;     // host names that are IP addresses
     size_t soft_blanks = 0;      // NAME arguments that start or end in U+00A0 or \v
     fleet_name first_not_plain{};
+    fleet_name first_arrival{}; // what the first NAME argument not planned arrives as on Windows
 };
 
 // The messages about names that could not be planned, one a name, are this many at most.

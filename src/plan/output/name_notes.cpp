@@ -67,6 +67,7 @@ std::vector<std::string> name_count_lines(const fleet& names)
 std::vector<std::vector<std::string>> name_warnings(const fleet& names)
 {
     const name_counts& counts = names.counts;
+    const std::string code_page = std::to_string(names.code_page);
     std::vector<std::vector<std::string>> warnings;
     if (counts.not_plain > 0)
         warnings.push_back(
@@ -74,6 +75,13 @@ std::vector<std::vector<std::string>> name_warnings(const fleet& names)
                  " characters other than A-Z, 0-9 and -,",
              "  which Windows may map otherwise than planned (Wine makes each byte an _);",
              "  the first is \"" + printable(name_as_utf8(names.code_page, counts.first_not_plain)) + "\""});
+    // Windows hands a program such a NAME all the same, as its best fit.
+    if (counts.best_fits > 0)
+        warnings.push_back({"warning: " + counted(counts.best_fits, "name holds", "names hold") +
+                                " characters code page " + code_page + " lacks, not planned; given as",
+                            "  NAME arguments, they reach stagger as Windows' best fit (a look-alike, or ?):",
+                            "  the first arrives as \"" +
+                                printable(name_as_utf8(names.code_page, counts.first_arrival)) + "\""});
     // A NAME typed on Windows reaches stagger in the ANSI code page, not as UTF-8.
     if (names.model == name_model::argument && names.code_page == 0 && counts.high_bytes > 0) {
         const unsigned here = system_code_page();

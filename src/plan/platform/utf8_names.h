@@ -10,8 +10,10 @@
 
 namespace stagger::planner {
 
-// The program's arguments as UTF-8.
-std::vector<std::string> utf8_arguments(int argc, char** argv);
+// The program's arguments as UTF-8. False, with error set, for an argument
+// that is no text: on Windows, one holding half of a UTF-16 surrogate pair,
+// which would otherwise become U+FFFD, another name than the one given.
+bool utf8_arguments(int argc, char** argv, std::vector<std::string>& arguments, std::string& error);
 
 // Opens the file of this UTF-8 name to read its bytes; null, with errno
 // set, when it cannot be.

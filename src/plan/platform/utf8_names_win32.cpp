@@ -1,6 +1,7 @@
 #include "utf8_names.h"
 #include "wide_names_win32.h"
 
+#include <cstdio>
 #include <windows.h>
 
 namespace stagger::planner {
@@ -27,6 +28,20 @@ std::string from_wide(const wchar_t* text, unsigned code_page)
     return out;
 }
 
+// The first unit of the text that is half of a surrogate pair without its
+// other half; 0 for none.
+wchar_t lone_surrogate(const wchar_t* text)
+{
+    for (; *text != L'\0'; ++text) {
+        const bool high = *text >= 0xD800 && *text <= 0xDBFF, low = *text >= 0xDC00 && *text <= 0xDFFF;
+        if (high && text[1] >= 0xDC00 && text[1] <= 0xDFFF)
+            ++text;
+        else if (high || low)
+            return *text;
+    }
+    return 0;
+}
+
 std::wstring to_wide(const std::string& text)
 {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
@@ -40,7 +55,7 @@ std::wstring to_wide(const std::string& text)
 
 } // namespace
 
-std::vector<std::string> utf8_arguments(int argc, char** argv)
+bool utf8_arguments(int argc, char** argv, std::vector<std::string>& arguments, std::string& error)
 {
     int count = 0;
     wchar_t** wide = nullptr;
@@ -48,13 +63,24 @@ std::vector<std::string> utf8_arguments(int argc, char** argv)
     startup_info info{0};
     // Should the C library fail, or split otherwise, the narrow arguments stand.
     if (__wgetmainargs(&count, &wide, &environment, _dowildcard, &info) != 0 || count != argc ||
-        wide == nullptr)
-        return {argv, argv + argc};
-    std::vector<std::string> arguments;
+        wide == nullptr) {
+        arguments.assign(argv, argv + argc);
+        return true;
+    }
+    arguments.clear();
     arguments.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        const wchar_t lone = lone_surrogate(wide[i]);
+        if (lone != 0) {
+            char unit[8];
+            std::snprintf(unit, sizeof unit, "U+%04X", static_cast<unsigned>(lone));
+            error = "argument " + std::to_string(i) + " holds " + unit +
+                    ", half of a UTF-16 surrogate pair without its other half, which is no character";
+            return false;
+        }
         arguments.push_back(from_wide(wide[i], CP_UTF8));
-    return arguments;
+    }
+    return true;
 }
 
 FILE* open_to_read(const std::string& path) { return _wfopen(to_wide(path).c_str(), L"rb"); }
