@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (in == nullptr)
         return 0;
-    const std::vector<map_row> map{{"ws-0002", "saaby"}};
+    map_table map;
+    add_row(map, "ws-0002", {}, "saaby");
     for (const bool windowed : {false, true}) {
         observed_query q;
         q.lower = 30;

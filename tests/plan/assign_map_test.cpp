@@ -3,6 +3,7 @@
 #include "assign/assign_names.h"
 #include "assign/assign_search.h"
 #include "delay.h"
+#include "map_of.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,29 @@ namespace {
 
 using row_texts = std::vector<std::string>;
 
-row_texts texts(const std::vector<map_row>& rows)
+// The NAME of each row, empty where it has none yet.
+std::vector<std::string> names_of(const map_table& map)
 {
-    row_texts t;
-    for (const map_row& row : rows)
-        t.push_back(row.machine + "|" + row.job + "|" + row.name);
-    return t;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < map.rows.size(); ++i)
+        names.push_back(name_at(map, i));
+    return names;
+}
+
+std::vector<std::string> machines_of(const map_table& map)
+{
+    std::vector<std::string> machines;
+    for (size_t i = 0; i < map.rows.size(); ++i)
+        machines.push_back(machine_at(map, i));
+    return machines;
 }
 
 TEST(ParseMap, TheHeaderThenAMachineAndItsNameEachLine)
 {
-    const std::vector<map_row> two = {{"WS-0001", "saaby"}, {"lab pc 2", "s-"}};
+    const std::vector<row_text> two = {{"WS-0001", "saaby"}, {"lab pc 2", "s-"}};
     const struct {
         std::string text;
-        std::vector<map_row> rows;
+        std::vector<row_text> rows;
     } cases[] = {
         {"machine,name\nWS-0001,saaby\nlab pc 2,s-\n", two},
         {"machine,name\r\nWS-0001,saaby\r\nlab pc 2,s-\r\n", two},
@@ -51,11 +61,25 @@ TEST(ParseMap, TheHeaderThenAMachineAndItsNameEachLine)
          {{"WS-0001", "saaby", "backup"}, {"WS-0001", "s-"}, {"WS-0002", "sd", "av.scan_2"}}},
     };
     for (const auto& c : cases) {
-        std::vector<map_row> rows;
+        map_table rows;
         std::string error;
         EXPECT_TRUE(parse_map(c.text, rows, error)) << error;
-        EXPECT_EQ(texts(rows), texts(c.rows)) << c.text;
+        EXPECT_EQ(texts(rows), texts(map_of(c.rows))) << c.text;
     }
+}
+
+// Rows WS-0 to WS-(count - 1), the header first, each row's text made by row.
+std::string many_rows(const char* header, int count, std::string (*row)(int))
+{
+    std::string text = std::string(header) + "\n";
+    for (int i = 0; i < count; ++i)
+        text += row(i) + "\n";
+    return text;
+}
+
+std::string name_row(int i)
+{
+    return "WS-" + std::to_string(i) + ",s" + std::string(1, static_cast<char>('a' + i % 26));
 }
 
 TEST(ParseMap, AnythingElseIsRefusedAtItsLine)
@@ -107,9 +131,12 @@ TEST(ParseMap, AnythingElseIsRefusedAtItsLine)
                                                     "row is whole, end it with one"},
         {"machine,name",
          "line 1: has no line end, as a map cut short has; if the row is whole, end it with one"},
+        // Found twice however many rows came between.
+        {many_rows("machine,name", 5000, name_row) + "WS-1234,sb\n",
+         "line 5002: the machine \"WS-1234\" is already on line 1236"},
     };
     for (const auto& c : cases) {
-        std::vector<map_row> rows;
+        map_table rows;
         std::string error;
         EXPECT_FALSE(parse_map(c.text, rows, error)) << c.text;
         EXPECT_EQ(error, c.error);
@@ -118,21 +145,52 @@ TEST(ParseMap, AnythingElseIsRefusedAtItsLine)
 
 TEST(FormatMap, TheHeaderAndOneLineARowInOrderWithLineFeeds)
 {
-    const std::vector<map_row> rows = {{"WS-0002", "saaby"}, {"WS-0001", "s"}, {"lab pc", "Zz-9"}};
+    const map_table rows = map_of({{"WS-0002", "saaby"}, {"WS-0001", "s"}, {"lab pc", "Zz-9"}});
     const std::string text = format_map(rows);
     EXPECT_EQ(text, "machine,name\nWS-0002,saaby\nWS-0001,s\nlab pc,Zz-9\n");
-    std::vector<map_row> back;
+    map_table back;
     std::string error;
     ASSERT_TRUE(parse_map(text, back, error)) << error;
     EXPECT_EQ(texts(back), texts(rows));
     EXPECT_EQ(format_map({}), "machine,name\n");
     // A job column once any row has a job; the rows of no job keep theirs empty.
-    EXPECT_EQ(format_map({{"WS-1", "saaby", "backup"}, {"WS-1", "sd"}}),
+    EXPECT_EQ(format_map(map_of({{"WS-1", "saaby", "backup"}, {"WS-1", "sd"}})),
               "machine,job,name\nWS-1,backup,saaby\nWS-1,,sd\n");
-    const std::vector<map_row> earlier = {{"A", "sa", "x"}, {"B", "sb", "y"}, {"C", "sc", "x"}, {"D", "sd"}};
-    EXPECT_EQ(texts(merge_job(earlier, {{"E", "se", "x"}}, "x")), (row_texts{"E|x|se", "B|y|sb", "D||sd"}));
-    EXPECT_EQ(texts(merge_job(earlier, {{"E", "se", "z"}}, "z")),
-              (row_texts{"A|x|sa", "B|y|sb", "C|x|sc", "D||sd", "E|z|se"}));
+    const map_table earlier = map_of({{"A", "sa", "x"}, {"B", "sb", "y"}, {"C", "sc", "x"}, {"D", "sd"}});
+    map_table merged;
+    ASSERT_TRUE(merge_job(earlier, map_of({{"E", "se", "x"}}), "x", merged));
+    EXPECT_EQ(texts(merged), (row_texts{"E|x|se", "B|y|sb", "D||sd"}));
+    ASSERT_TRUE(merge_job(earlier, map_of({{"E", "se", "z"}}), "z", merged));
+    EXPECT_EQ(texts(merged), (row_texts{"A|x|sa", "B|y|sb", "C|x|sc", "D||sd", "E|z|se"}));
+}
+
+// A map holds the planner's own NAMEs by weight and others as written: a
+// name of the same weight spelled another way must come back as it was.
+TEST(FormatMap, NamesComeBackAsWrittenWhoeverWroteThem)
+{
+    const std::string text = "machine,job,name\n"
+                             "WS-1,,saaby\n"           // the planner's own for 1069
+                             "WS-2,,taaby\n"           // 1069 too, spelled otherwise
+                             "WS-3,,s\n"               // weight 0, which the planner never gives
+                             "WS-4,,Zzzzzzzzzzzzzz-\n" // 15 bytes
+                             "WS-1,backup,Q-a\n"
+                             "WS-2,backup,saaby\n";
+    map_table map;
+    std::string error;
+    ASSERT_TRUE(parse_map(text, map, error)) << error;
+    EXPECT_EQ(format_map(map), text);
+    for (size_t i = 0; i < map.rows.size(); ++i)
+        EXPECT_EQ(row_weight(map, map.rows[i]), name_weight(name_at(map, i).c_str())) << name_at(map, i);
+    // Refreshed, the machines keep those names; the other job's rows stay as they were.
+    map_refresh r;
+    ASSERT_TRUE(plan_refresh(listed_of({"WS-4", "WS-2", "WS-1", "WS-3"}), map, "", r, error)) << error;
+    EXPECT_EQ(names_of(r.rows), (std::vector<std::string>{"Zzzzzzzzzzzzzz-", "taaby", "saaby", ""}));
+    EXPECT_EQ(r.kept_weights, (std::vector<uint32_t>{name_weight("Zzzzzzzzzzzzzz-"), 1069, 1069}));
+    map_table merged;
+    ASSERT_TRUE(merge_job(map, complete_map(r, {1070}), "", merged));
+    EXPECT_EQ(format_map(merged),
+              "machine,job,name\nWS-4,,Zzzzzzzzzzzzzz-\nWS-2,,taaby\nWS-1,,saaby\nWS-3,," +
+                  name_of_weight(1070) + "\nWS-1,backup,Q-a\nWS-2,backup,saaby\n");
 }
 
 TEST(ReadMapFile, NoFileIsTheFirstRunAndAFileIsParsed)
@@ -141,17 +199,17 @@ TEST(ReadMapFile, NoFileIsTheFirstRunAndAFileIsParsed)
     std::filesystem::create_directories(folder);
     const std::string missing = (folder / "missing.csv").string(), map = (folder / "map.csv").string();
     std::filesystem::remove(missing);
-    std::vector<map_row> rows = {{"x", "y"}};
+    map_table rows = map_of({{"x", "y"}});
     bool found = true;
     std::string error;
     EXPECT_TRUE(read_map_file(missing, rows, found, error)) << error;
     EXPECT_FALSE(found);
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(rows.rows.empty());
 
     // Longer than one read, with a row across the boundary of two.
-    std::vector<map_row> many;
+    map_table many;
     for (uint32_t i = 0; i < 9000; ++i)
-        many.push_back({"machine-" + std::to_string(i), name_of_weight(assignable_weights()[i])});
+        add_row(many, "machine-" + std::to_string(i), {}, name_of_weight(assignable_weights()[i]));
     FILE* out = std::fopen(map.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     const std::string text = format_map(many);
@@ -168,8 +226,7 @@ TEST(ReadMapFile, NoFileIsTheFirstRunAndAFileIsParsed)
 
 TEST(PlanRefresh, KeptNamesStayNewMachinesWaitAndGoneOnesAreDropped)
 {
-    const std::vector<map_row> earlier = {
-        {"WS-1", "saaby"}, {"WS-2", "s-"}, {"OLD-1", "sd"}, {"OLD-2", "sB"}};
+    const map_table earlier = map_of({{"WS-1", "saaby"}, {"WS-2", "s-"}, {"OLD-1", "sd"}, {"OLD-2", "sB"}});
     const struct {
         std::vector<std::string> machines;
         std::vector<std::string> names; // "" for a new machine
@@ -184,11 +241,10 @@ TEST(PlanRefresh, KeptNamesStayNewMachinesWaitAndGoneOnesAreDropped)
     for (const auto& c : cases) {
         map_refresh r;
         std::string error;
-        ASSERT_TRUE(plan_refresh(c.machines, earlier, r, error)) << error;
-        EXPECT_EQ(r.names, c.names);
+        ASSERT_TRUE(plan_refresh(listed_of(c.machines), earlier, "", r, error)) << error;
+        EXPECT_EQ(names_of(r.rows), c.names);
         EXPECT_EQ(r.dropped, c.dropped);
         EXPECT_EQ(r.repeated.count, c.repeated);
-        EXPECT_EQ(r.machines.size(), c.names.size());
         size_t fresh = 0;
         std::vector<uint32_t> kept;
         for (const std::string& name : c.names) {
@@ -203,15 +259,15 @@ TEST(PlanRefresh, KeptNamesStayNewMachinesWaitAndGoneOnesAreDropped)
     std::string error;
     // A name of weight 0 (an earlier planner's "s", or a hand-written one)
     // draws the same delay at every second: it is replaced.
-    ASSERT_TRUE(plan_refresh({"WS-1", "ZERO-1", "ZERO-2"},
-                             {{"WS-1", "saaby"}, {"ZERO-1", "s"}, {"ZERO-2", "Q"}}, r, error))
+    ASSERT_TRUE(plan_refresh(listed_of({"WS-1", "ZERO-1", "ZERO-2"}),
+                             map_of({{"WS-1", "saaby"}, {"ZERO-1", "s"}, {"ZERO-2", "Q"}}), "", r, error))
         << error;
-    EXPECT_EQ(r.names, (std::vector<std::string>{"saaby", "", ""}));
+    EXPECT_EQ(names_of(r.rows), (std::vector<std::string>{"saaby", "", ""}));
     EXPECT_EQ(r.kept_weights, std::vector<uint32_t>{1069});
     EXPECT_EQ(r.new_machines, 2u);
     EXPECT_EQ(r.renamed, 2u);
     EXPECT_EQ(r.dropped, 0u);
-    EXPECT_FALSE(plan_refresh({"WS-1", "a,b"}, earlier, r, error));
+    EXPECT_FALSE(plan_refresh(listed_of({"WS-1", "a,b"}), earlier, "", r, error));
     EXPECT_EQ(error,
               "the machine \"a,b\" cannot stand in MAP: it is empty, too long, or holds a comma, a quote, a "
               "control byte or blanks at an end");
@@ -223,26 +279,26 @@ TEST(PlanRefresh, WhatIsOddIsNamed)
     // made one; WS-4 and WS-5 kept with names that share a weight.
     const std::vector<std::string> machines = {"WS-1", "WS-2", "WS-1", "WS-3",
                                                "WS-3", "WS-4", "WS-5", "WS-1"};
-    const std::vector<uint64_t> values = {1, 2, 1, 3, 9, 4, 5, 1};
-    const std::vector<map_row> earlier = {{"WS-4", "saaby"}, {"WS-5", "saafv"}, {"WS-2", "sd"}};
+    const std::deque<uint64_t> values = {1, 2, 1, 3, 9, 4, 5, 1};
+    const map_table earlier = map_of({{"WS-4", "saaby"}, {"WS-5", "saafv"}, {"WS-2", "sd"}});
     map_refresh r;
     std::string error;
-    ASSERT_TRUE(plan_refresh(machines, earlier, r, error, &values)) << error;
-    EXPECT_EQ(r.machines, (std::vector<std::string>{"WS-1", "WS-2", "WS-3", "WS-4", "WS-5"}));
-    EXPECT_EQ(r.first_entry, (std::vector<size_t>{0, 1, 3, 5, 6}));
+    ASSERT_TRUE(plan_refresh(listed_of(machines), earlier, "", r, error, &values)) << error;
+    EXPECT_EQ(machines_of(r.rows), (std::vector<std::string>{"WS-1", "WS-2", "WS-3", "WS-4", "WS-5"}));
+    EXPECT_EQ(r.first_entry, (std::vector<uint32_t>{0, 1, 3, 5, 6}));
     EXPECT_EQ(r.repeated.first, std::vector<std::string>{"WS-1"});
     EXPECT_EQ(r.merged.first, std::vector<std::string>{"WS-3"});
     EXPECT_EQ(r.sharing.first, (std::vector<std::string>{"WS-4", "WS-5"}));
     EXPECT_EQ(r.sharing.count, 2u);
     // Without the values, every repeat is the same value.
-    ASSERT_TRUE(plan_refresh(machines, earlier, r, error)) << error;
+    ASSERT_TRUE(plan_refresh(listed_of(machines), earlier, "", r, error)) << error;
     EXPECT_EQ(r.repeated.first, (std::vector<std::string>{"WS-1", "WS-3"}));
     EXPECT_EQ(r.merged.count, 0u);
     // Many are counted, the first few named.
     std::vector<std::string> twice;
     for (int i = 0; i < 20; ++i)
         twice.insert(twice.end(), 2, "M-" + std::to_string(i));
-    ASSERT_TRUE(plan_refresh(twice, {}, r, error)) << error;
+    ASSERT_TRUE(plan_refresh(listed_of(twice), {}, "", r, error)) << error;
     EXPECT_EQ(r.repeated.count, 20u);
     EXPECT_EQ(r.repeated.first.size(), odd_machines_named);
     EXPECT_EQ(r.repeated.first.back(), "M-" + std::to_string(odd_machines_named - 1));
@@ -250,10 +306,10 @@ TEST(PlanRefresh, WhatIsOddIsNamed)
 
 TEST(DropRefusal, ARefreshThatLosesMostOfTheMapSaysWhyItMayHave)
 {
-    std::vector<map_row> earlier;
+    map_table earlier;
     for (int i = 1; i <= 6; ++i)
-        earlier.push_back(
-            {"WS-" + std::to_string(i), name_of_weight(assignable_weights()[static_cast<size_t>(i)])});
+        add_row(earlier, "WS-" + std::to_string(i), {},
+                name_of_weight(assignable_weights()[static_cast<size_t>(i)]));
     const std::string kept = " The map is left as it is; --allow-drop writes it all the same";
     const struct {
         std::vector<std::string> machines;
@@ -279,13 +335,13 @@ TEST(DropRefusal, ARefreshThatLosesMostOfTheMapSaysWhyItMayHave)
     for (const auto& c : cases) {
         map_refresh r;
         std::string error;
-        ASSERT_TRUE(plan_refresh(c.machines, earlier, r, error)) << error;
-        EXPECT_EQ(drop_refusal(r, earlier), c.refusal) << c.machines.front();
+        ASSERT_TRUE(plan_refresh(listed_of(c.machines), earlier, "", r, error)) << error;
+        EXPECT_EQ(drop_refusal(r, earlier, ""), c.refusal) << c.machines.front();
     }
     map_refresh first;
     std::string error;
-    ASSERT_TRUE(plan_refresh({"WS-1"}, {}, first, error));
-    EXPECT_EQ(drop_refusal(first, {}), "") << "a first run drops nothing";
+    ASSERT_TRUE(plan_refresh(listed_of({"WS-1"}), {}, "", first, error));
+    EXPECT_EQ(drop_refusal(first, {}, ""), "") << "a first run drops nothing";
 }
 
 TEST(CompleteMap, ASecondRunKeepsWhatIsDeployedAndGivesNewMachinesUnusedWeights)
@@ -297,27 +353,29 @@ TEST(CompleteMap, ASecondRunKeepsWhatIsDeployedAndGivesNewMachinesUnusedWeights)
     // The first run: every machine is new.
     map_refresh first;
     std::string error;
-    ASSERT_TRUE(plan_refresh({machines.begin(), machines.begin() + 40}, {}, first, error)) << error;
-    const std::vector<map_row> deployed =
+    ASSERT_TRUE(plan_refresh(listed_of({machines.begin(), machines.begin() + 40}), {}, "", first, error))
+        << error;
+    const map_table deployed =
         complete_map(first, choose_weights(mixes, {30, 90, first.kept_weights, first.new_machines}));
     // The second: ten machines gone, twenty new.
     map_refresh second;
-    ASSERT_TRUE(plan_refresh({machines.begin() + 10, machines.end()}, deployed, second, error)) << error;
+    ASSERT_TRUE(plan_refresh(listed_of({machines.begin() + 10, machines.end()}), deployed, "", second, error))
+        << error;
     EXPECT_EQ(second.dropped, 10u);
     EXPECT_EQ(second.new_machines, 20u);
-    const std::vector<map_row> rows =
+    const map_table rows =
         complete_map(second, choose_weights(mixes, {30, 90, second.kept_weights, second.new_machines}));
-    ASSERT_EQ(rows.size(), 50u);
+    ASSERT_EQ(rows.rows.size(), 50u);
     std::set<uint32_t> weights;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].machine, machines[10 + i]);
-        EXPECT_TRUE(is_assignable_name(rows[i].name)) << rows[i].name;
-        weights.insert(name_weight(rows[i].name.c_str()));
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        EXPECT_EQ(machine_at(rows, i), machines[10 + i]);
+        EXPECT_TRUE(is_assignable_name(name_at(rows, i))) << name_at(rows, i);
+        weights.insert(name_weight(name_at(rows, i).c_str()));
         if (i < 30) {
-            EXPECT_EQ(rows[i].name, deployed[10 + i].name) << rows[i].machine;
+            EXPECT_EQ(name_at(rows, i), name_at(deployed, 10 + i)) << machine_at(rows, i);
         }
     }
-    EXPECT_EQ(weights.size(), rows.size());
+    EXPECT_EQ(weights.size(), rows.rows.size());
 }
 
 } // namespace

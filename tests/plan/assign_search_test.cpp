@@ -97,6 +97,23 @@ TEST(ChooseWeights, TheSearchLowersTheRareBadSeconds)
     EXPECT_LT(after.worst_without_mix_zero, before.worst_without_mix_zero);
 }
 
+TEST(ChooseWeights, TheWorstSecondComesDownWithoutRaisingThePercentiles)
+{
+    // An hour around a clock mix at which the weights clump: the local
+    // search's levels alone leave its worst second at 95.
+    const std::vector<mix_case> mixes = count_mixes({0, 0, 1700069000, 3600, 1}).cases;
+    const peak_figures random = figures_of(choose_weights(mixes, {30, 90, {}, 600, 0}), mixes, 30, 90);
+    assign_goal goal{30, 90, {}, 600, 3};
+    const std::vector<uint32_t> chosen = choose_weights(mixes, goal);
+    const peak_figures searched = figures_of(chosen, mixes, 30, 90);
+    EXPECT_LE(searched.p99, random.p99);
+    EXPECT_LT(searched.p999, random.p999);
+    EXPECT_LE(searched.worst_without_mix_zero, 90u); // at random 154
+    // The runs side by side on the threads choose what they choose one after another.
+    goal.threads = 5;
+    EXPECT_EQ(choose_weights(mixes, goal), chosen);
+}
+
 TEST(ChooseWeights, OneStartSecondGetsTheIdealPeak)
 {
     // 03:00Z on 2027-01-01, and a second whose names as they are clump.
@@ -137,13 +154,13 @@ TEST(ChooseWeights, TheSameWeightsOnEveryPlatform)
     const std::vector<uint32_t> chosen = choose_weights(mixes, {30, 90, {1069, 5000}, 200, 3});
     ASSERT_EQ(chosen.size(), 200u);
     EXPECT_EQ(std::vector<uint32_t>(chosen.begin(), chosen.begin() + 8),
-              (std::vector<uint32_t>{112, 121, 230, 253, 372, 417, 458, 470}));
-    EXPECT_EQ(chosen[100], 6046u);
+              (std::vector<uint32_t>{112, 121, 187, 230, 253, 372, 417, 458}));
+    EXPECT_EQ(chosen[100], 6008u);
     EXPECT_EQ(chosen.back(), 12630u);
     uint64_t sum = 0;
     for (const uint32_t w : chosen)
         sum += w;
-    EXPECT_EQ(sum, 1250148u);
+    EXPECT_EQ(sum, 1242628u);
     // Nor on how many threads the search runs.
     for (const unsigned threads : {2u, 3u, 8u}) {
         assign_goal goal{30, 90, {1069, 5000}, 200, 3};

@@ -21,8 +21,22 @@ std::vector<std::string> hosts(size_t count, const std::string& prefix = "ws-")
     return lines;
 }
 
-slot_plan slotted(const std::vector<std::string>& lines, const std::vector<slot_row>& old, uint32_t lower,
-                  uint32_t upper)
+struct slot_text {
+    std::string machine;
+    uint32_t delay;
+};
+
+slot_map slots_of(const std::vector<slot_text>& rows)
+{
+    slot_map map;
+    for (const slot_text& row : rows)
+        add_slot(map, row.machine, row.delay);
+    return map;
+}
+
+std::string machine_at(const slot_map& map, size_t i) { return std::string(slot_machine(map, map.rows[i])); }
+
+slot_plan slotted(const std::vector<std::string>& lines, const slot_map& old, uint32_t lower, uint32_t upper)
 {
     slot_plan plan;
     std::string error;
@@ -31,10 +45,10 @@ slot_plan slotted(const std::vector<std::string>& lines, const std::vector<slot_
     return plan;
 }
 
-std::map<uint32_t, size_t> loads(const std::vector<slot_row>& rows)
+std::map<uint32_t, size_t> loads(const slot_map& map)
 {
     std::map<uint32_t, size_t> load;
-    for (const slot_row& row : rows)
+    for (const slot_row& row : map.rows)
         ++load[row.delay];
     return load;
 }
@@ -48,13 +62,13 @@ TEST(Slots, ANewMapHoldsAtMostItsShareInAnySecond)
     } cases[] = {{2000, 30, 90, 33}, {10000, 30, 300, 37}, {61, 30, 90, 1}, {5, 0, 1, 3}, {3, 7, 7, 3}};
     for (const auto& c : cases) {
         const slot_plan plan = slotted(hosts(c.machines), {}, c.lower, c.upper);
-        ASSERT_EQ(plan.rows.size(), c.machines);
+        ASSERT_EQ(plan.rows.rows.size(), c.machines);
         EXPECT_EQ(plan.peak, c.peak);
         EXPECT_EQ(plan.added, c.machines);
-        for (size_t i = 0; i < plan.rows.size(); ++i) {
-            EXPECT_EQ(plan.rows[i].machine, "ws-" + std::to_string(i + 1)); // the list's order
-            EXPECT_GE(plan.rows[i].delay, c.lower);
-            EXPECT_LE(plan.rows[i].delay, c.upper);
+        for (size_t i = 0; i < plan.rows.rows.size(); ++i) {
+            EXPECT_EQ(machine_at(plan.rows, i), "ws-" + std::to_string(i + 1)); // the list's order
+            EXPECT_GE(plan.rows.rows[i].delay, c.lower);
+            EXPECT_LE(plan.rows.rows[i].delay, c.upper);
         }
         size_t most = 0;
         for (const auto& [delay, count] : loads(plan.rows))
@@ -68,7 +82,7 @@ TEST(Slots, AFewMachinesLieFarApart)
     // Not the first seconds of the range one after another.
     const slot_plan plan = slotted(hosts(4), {}, 0, 99);
     std::vector<uint32_t> delays;
-    for (const slot_row& row : plan.rows)
+    for (const slot_row& row : plan.rows.rows)
         delays.push_back(row.delay);
     std::sort(delays.begin(), delays.end());
     for (size_t i = 1; i < delays.size(); ++i)
@@ -78,19 +92,19 @@ TEST(Slots, AFewMachinesLieFarApart)
 TEST(Slots, ARefreshKeepsEverySlotAndFillsTheEmptiestSeconds)
 {
     // Three machines in second 30, one in 31, none elsewhere; ws-9 has a slot outside the range now.
-    const std::vector<slot_row> old = {{"ws-1", 30}, {"ws-2", 30}, {"ws-3", 30},
-                                       {"ws-4", 31}, {"gone", 32}, {"ws-9", 95}};
+    const slot_map old =
+        slots_of({{"ws-1", 30}, {"ws-2", 30}, {"ws-3", 30}, {"ws-4", 31}, {"gone", 32}, {"ws-9", 95}});
     std::vector<std::string> lines = {"ws-1", "ws-2", "ws-3", "ws-4", "ws-9", "ws-1"}; // ws-1 listed twice
     for (const std::string& h : hosts(8, "new-"))
         lines.push_back(h);
     const slot_plan plan = slotted(lines, old, 30, 33);
-    ASSERT_EQ(plan.rows.size(), 13u);
+    ASSERT_EQ(plan.rows.rows.size(), 13u);
     EXPECT_EQ(plan.kept, 4u);
     EXPECT_EQ(plan.moved, 1u);
     EXPECT_EQ(plan.added, 9u);
     EXPECT_EQ(plan.dropped, 1u);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(plan.rows[i].delay, old[i].delay) << old[i].machine;
+        EXPECT_EQ(plan.rows.rows[i].delay, old.rows[i].delay) << machine_at(old, i);
     // 13 machines in 4 seconds, the new ones filling the emptier seconds first: 3 or 4 in each.
     const auto load = loads(plan.rows);
     ASSERT_EQ(load.size(), 4u);
@@ -101,9 +115,30 @@ TEST(Slots, ARefreshKeepsEverySlotAndFillsTheEmptiestSeconds)
     EXPECT_EQ(plan.peak, 4u);
 }
 
+// The names' draw the slots are compared with counts each machine once,
+// however often the list names it, as the slots and the ideal do.
+TEST(Slots, TheNamesDrawCountsAMachineListedTwiceOnce)
+{
+    const std::vector<std::string> once = hosts(61);
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    std::vector<std::string> one_repeated = once;
+    one_repeated.push_back("ws-7");
+    const slot_plan plain = slotted(once, {}, 30, 90);
+    for (const auto& lines : {twice, one_repeated}) {
+        const slot_plan plan = slotted(lines, {}, 30, 90);
+        EXPECT_EQ(plan.rows.rows.size(), 61u) << lines.size();
+        EXPECT_EQ(plan.peak, 1u) << lines.size();
+        EXPECT_EQ(plan.weights_before, plain.weights_before) << lines.size();
+        EXPECT_EQ(plan.before.all.median, plain.before.all.median) << lines.size();
+        EXPECT_EQ(plan.before.all.worst, plain.before.all.worst) << lines.size();
+        EXPECT_EQ(plan.before.all.p99, plain.before.all.p99) << lines.size();
+    }
+}
+
 TEST(Slots, ARefreshThatWouldDropMostOfTheMapIsRefused)
 {
-    const std::vector<slot_row> old = {{"WS-1", 30}, {"WS-2", 31}, {"WS-3", 32}, {"WS-4", 33}};
+    const slot_map old = slots_of({{"WS-1", 30}, {"WS-2", 31}, {"WS-3", 32}, {"WS-4", 33}});
     const std::string kept = " The map is left as it is; --allow-drop writes it all the same";
     const struct {
         std::vector<std::string> lines;
@@ -137,13 +172,14 @@ TEST(Slots, ARefreshThatWouldDropMostOfTheMapIsRefused)
 
 TEST(Slots, MapTextReadBackAndRefused)
 {
-    const std::vector<slot_row> rows = {{"WS-0042", 30}, {"lab-pc-7", 4294967295u}};
-    std::vector<slot_row> read;
+    const slot_map rows = slots_of({{"WS-0042", 30}, {"lab-pc-7", 4294967295u}});
+    slot_map read;
     std::string error;
     ASSERT_TRUE(parse_slot_map(format_slot_map(rows), read, error)) << error;
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[1].machine, "lab-pc-7");
-    EXPECT_EQ(read[1].delay, 4294967295u);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(machine_at(read, 1), "lab-pc-7");
+    EXPECT_EQ(read.rows[1].delay, 4294967295u);
+    EXPECT_EQ(format_slot_map(read), "machine,delay\nWS-0042,30\nlab-pc-7,4294967295\n");
     const char* good[] = {
         "machine,delay\r\nWS-1,5\r\nWS-2,6\r\n",
         "\xEF\xBB\xBFmachine,delay\nWS-1,5\nWS-2,6\n", // Excel's "CSV UTF-8"
@@ -152,10 +188,14 @@ TEST(Slots, MapTextReadBackAndRefused)
     };
     for (const char* text : good) {
         EXPECT_TRUE(parse_slot_map(text, read, error)) << text << error;
-        EXPECT_EQ(read.size(), 2u) << text;
+        EXPECT_EQ(read.rows.size(), 2u) << text;
     }
+    // Found twice however many rows came between.
+    std::string many_slots = "machine,delay\n";
+    for (int i = 0; i < 5000; ++i)
+        many_slots += "WS-" + std::to_string(i) + "," + std::to_string(i % 60) + "\n";
     const struct {
-        const char* text;
+        std::string text;
         const char* error;
     } bad[] = {
         {"", "line 1: MAP is empty"},
@@ -166,6 +206,7 @@ TEST(Slots, MapTextReadBackAndRefused)
         {"machine,delay\nWS-1,5,6\n", "line 2: \"WS-1,5,6\" is not one machine,delay row"},
         {"machine,delay\nWS-1,5\nWS-1,6\n", "line 3: the machine \"WS-1\" is already on line 2"},
         {"machine,delay\n,5\n", "line 2: the machine \"\" cannot stand in MAP"},
+        {many_slots + "WS-1234,7\n", "line 5002: the machine \"WS-1234\" is already on line 1236"},
         // A write cut short: WS-2,65 may have been cut to WS-2,6.
         {"machine,delay\r\nWS-1,5\r\nWS-2,6", "line 3: has no line end, as a map cut short has"},
         {"machine,delay\nWS-1,5\n\nWS-2,6\n", "line 3: empty; each line is a machine,delay row"},

@@ -3,6 +3,7 @@
 
 #include "delay.h"
 #include "fleet_of.h"
+#include "map_of.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace stagger::planner;
 
 namespace {
 
-assign_plan assigned(const fleet& f, const std::vector<map_row>& old, const plan_query& q)
+assign_plan assigned(const fleet& f, const map_table& old, const plan_query& q)
 {
     assign_plan plan;
     std::string error;
@@ -31,13 +32,13 @@ TEST(Assign, DistinctWeightsInTheListsOrderAndKeptOnASecondRun)
     const fleet hosts =
         fleet_of({"ws-0042.corp.example", "lab-pc-7.corp.example", "A", "B"}, name_model::windows_computer);
     const assignment first = assigned(hosts, {}, an_hour).map;
-    ASSERT_EQ(first.rows.size(), 4u);
-    EXPECT_EQ(first.rows[0].machine, "WS-0042"); // as the machine names itself
-    EXPECT_EQ(first.rows[1].machine, "LAB-PC-7");
+    ASSERT_EQ(first.rows.rows.size(), 4u);
+    EXPECT_EQ(machine_at(first.rows, 0), "WS-0042"); // as the machine names itself
+    EXPECT_EQ(machine_at(first.rows, 1), "LAB-PC-7");
     std::set<uint32_t> weights;
-    for (size_t i = 0; i < first.rows.size(); ++i) {
-        EXPECT_TRUE(is_assignable_name(first.rows[i].name)) << first.rows[i].name;
-        EXPECT_EQ(first.weights[i], name_weight(first.rows[i].name.c_str()));
+    for (size_t i = 0; i < first.rows.rows.size(); ++i) {
+        EXPECT_TRUE(is_assignable_name(name_at(first.rows, i))) << name_at(first.rows, i);
+        EXPECT_EQ(first.weights[i], name_weight(name_at(first.rows, i).c_str()));
         weights.insert(first.weights[i]);
     }
     EXPECT_EQ(weights.size(), 4u);
@@ -48,10 +49,10 @@ TEST(Assign, DistinctWeightsInTheListsOrderAndKeptOnASecondRun)
     EXPECT_EQ(second.kept, 3u);
     EXPECT_EQ(second.added, 1u);
     EXPECT_EQ(second.dropped, 1u);
-    EXPECT_EQ(second.rows[0].name, first.rows[2].name);
-    EXPECT_EQ(second.rows[1].name, first.rows[0].name);
+    EXPECT_EQ(name_at(second.rows, 0), name_at(first.rows, 2));
+    EXPECT_EQ(name_at(second.rows, 1), name_at(first.rows, 0));
     EXPECT_EQ(std::set<uint32_t>(second.weights.begin(), second.weights.end()).size(), 4u);
-    EXPECT_EQ(assigned(later, first.rows, an_hour).map.rows[2].name, second.rows[2].name)
+    EXPECT_EQ(name_at(assigned(later, first.rows, an_hour).map.rows, 2), name_at(second.rows, 2))
         << "the same every run";
 }
 
@@ -59,15 +60,15 @@ TEST(Assign, MachinesAreInUtf8WhateverCodePageTheyDrawIn)
 {
     const fleet computers = fleet_of({"m\xC3\xBCller-pc"}, name_model::windows_computer, 1252);
     const assignment first = assigned(computers, {}, an_hour).map;
-    ASSERT_EQ(first.rows.size(), 1u);
-    EXPECT_EQ(first.rows[0].machine, "M\xC3\x9CLLER-PC");
+    ASSERT_EQ(first.rows.rows.size(), 1u);
+    EXPECT_EQ(machine_at(first.rows, 0), "M\xC3\x9CLLER-PC");
     // The map reads back as it was written, and the machine keeps its name.
-    std::vector<map_row> read;
+    map_table read;
     std::string error;
     ASSERT_TRUE(parse_map(format_map(first.rows), read, error)) << error;
     const assignment second = assigned(computers, read, an_hour).map;
     EXPECT_EQ(second.kept, 1u);
-    EXPECT_EQ(second.rows[0].name, first.rows[0].name);
+    EXPECT_EQ(name_at(second.rows, 0), name_at(first.rows, 0));
 }
 
 TEST(Assign, AMachineListedTwiceIsOneRowAndRunsOnce)
@@ -79,7 +80,7 @@ TEST(Assign, AMachineListedTwiceIsOneRowAndRunsOnce)
     twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     const assign_plan a = assigned(fleet_of(once), {}, an_hour), b = assigned(fleet_of(twice), {}, an_hour);
-    ASSERT_EQ(b.map.rows.size(), 100u);
+    ASSERT_EQ(b.map.rows.rows.size(), 100u);
     EXPECT_EQ(b.map.weights, a.map.weights);
     EXPECT_EQ(b.map.repeated.count, 100u);
     for (const auto& [x, y] : {std::pair{a.before.all, b.before.all}, std::pair{a.after.all, b.after.all}}) {
@@ -98,11 +99,11 @@ TEST(Assign, NoMachineGetsANameOfWeightZero)
     for (int i = 1; i <= 13000; ++i)
         lines.push_back("WS-" + std::to_string(i));
     const assign_plan plan =
-        assigned(fleet_of(lines), {{"WS-2", "saaby"}, {"WS-7", "s"}}, {30, 90, 1797724800, 2, 1});
+        assigned(fleet_of(lines), map_of({{"WS-2", "saaby"}, {"WS-7", "s"}}), {30, 90, 1797724800, 2, 1});
     EXPECT_EQ(std::count(plan.map.weights.begin(), plan.map.weights.end(), 0u), 0);
     EXPECT_EQ(plan.weights_after, assignable_weights().size());
-    EXPECT_EQ(plan.map.rows[1].name, "saaby");
-    EXPECT_NE(plan.map.rows[6].name, "s") << "an earlier map's name of weight 0 is replaced";
+    EXPECT_EQ(name_at(plan.map.rows, 1), "saaby");
+    EXPECT_NE(name_at(plan.map.rows, 6), "s") << "an earlier map's name of weight 0 is replaced";
     EXPECT_EQ(plan.map.kept, 1u);
     EXPECT_EQ(plan.map.renamed, 1u);
     EXPECT_EQ(plan.map.added, 12999u);
@@ -119,7 +120,7 @@ TEST(Assign, NewMachinesTakeNeverUsedWeightsBeforeDroppedOnes)
     ASSERT_EQ(second.map.dropped, 20u);
     const std::set<uint32_t> before(first.weights.begin(), first.weights.end());
     for (size_t i = 20; i < 40; ++i)
-        EXPECT_EQ(before.count(second.map.weights[i]), 0u) << second.map.rows[i].machine;
+        EXPECT_EQ(before.count(second.map.weights[i]), 0u) << machine_at(second.map.rows, i);
     // A refresh that drops most of the map goes ahead only when allowed.
     assign_plan plan;
     std::string error;
@@ -143,14 +144,14 @@ TEST(Assign, SeveralJobsInOneMapShareNoWeight)
     assign_plan second;
     std::string error;
     ASSERT_TRUE(plan_assignment(f, first.map.written, {an_hour, 2, false, "backup"}, second, error)) << error;
-    ASSERT_EQ(second.map.written.size(), 600u);
+    ASSERT_EQ(second.map.written.rows.size(), 600u);
     std::set<uint32_t> weights;
-    for (const map_row& row : second.map.written)
-        weights.insert(name_weight(row.name.c_str()));
+    for (size_t row = 0; row < second.map.written.rows.size(); ++row)
+        weights.insert(name_weight(name_at(second.map.written, row).c_str()));
     EXPECT_EQ(weights.size(), 600u);
-    EXPECT_EQ(second.map.written[0].job, "");
-    EXPECT_EQ(second.map.written[0].name, first.map.rows[0].name);
-    EXPECT_EQ(second.map.written[300].job, "backup");
+    EXPECT_EQ(job_at(second.map.written, 0), "");
+    EXPECT_EQ(name_at(second.map.written, 0), name_at(first.map.rows, 0));
+    EXPECT_EQ(job_at(second.map.written, 300), "backup");
     EXPECT_EQ(second.map.added, 300u) << "the first job's rows are no rows of this one";
     EXPECT_EQ(second.map.dropped, 0u);
     // Refreshed with one machine more, the first job keeps its names and the second's rows.
@@ -158,11 +159,24 @@ TEST(Assign, SeveralJobsInOneMapShareNoWeight)
     assign_plan third;
     ASSERT_TRUE(plan_assignment(fleet_of(lines), second.map.written, {an_hour, 2}, third, error)) << error;
     EXPECT_EQ(third.map.kept, 300u);
-    ASSERT_EQ(third.map.written.size(), 601u);
-    EXPECT_EQ(third.map.written[300].machine, "ws-2000");
+    ASSERT_EQ(third.map.written.rows.size(), 601u);
+    EXPECT_EQ(machine_at(third.map.written, 300), "ws-2000");
     for (size_t i = 0; i < 300; ++i)
-        EXPECT_EQ(third.map.written[301 + i].name, second.map.written[300 + i].name);
+        EXPECT_EQ(name_at(third.map.written, 301 + i), name_at(second.map.written, 300 + i));
     EXPECT_EQ(weights.count(third.map.weights[300]), 0u);
+    // Refreshed again with each job's own list, the map is written as it was.
+    const std::string text = format_map(third.map.written);
+    const std::vector<std::string> all = lines, backup(lines.begin(), lines.end() - 1);
+    for (const auto& [job, list] : {std::pair{"", &all}, std::pair{"backup", &backup}}) {
+        assign_plan again;
+        map_table read;
+        ASSERT_TRUE(parse_map(text, read, error)) << error;
+        ASSERT_TRUE(
+            plan_assignment(fleet_of(*list), std::move(read), {an_hour, 2, false, job, false}, again, error))
+            << error;
+        EXPECT_EQ(again.map.added, 0u) << job;
+        EXPECT_EQ(format_map(again.map.written), text) << job;
+    }
 }
 
 // Without rows kept, the map is all in written, and the same: a first run,
@@ -174,11 +188,11 @@ TEST(Assign, TheMapWrittenIsTheSameWithoutRowsKept)
         lines.push_back("ws-" + std::to_string(1000 + i));
     const fleet f = fleet_of(lines);
     const assign_plan one = assigned(f, {}, an_hour);
-    std::vector<map_row> other_job = one.map.written;
-    for (map_row& row : other_job)
-        row.job = "backup";
+    map_table other_job;
+    for (const map_row& row : one.map.written.rows)
+        add_row(other_job, row_machine(one.map.written, row), "backup", row_name(one.map.written, row));
     const struct {
-        std::vector<map_row> old;
+        map_table old;
         std::string job;
     } cases[] = {{{}, ""}, {one.map.written, ""}, {other_job, ""}, {other_job, "backup"}};
     for (const auto& c : cases) {
@@ -186,8 +200,8 @@ TEST(Assign, TheMapWrittenIsTheSameWithoutRowsKept)
         std::string error;
         ASSERT_TRUE(plan_assignment(f, c.old, {an_hour, 2, false, c.job}, kept, error)) << error;
         ASSERT_TRUE(plan_assignment(f, c.old, {an_hour, 2, false, c.job, false}, lean, error)) << error;
-        EXPECT_TRUE(lean.map.rows.empty());
-        EXPECT_EQ(format_map(lean.map.written), format_map(kept.map.written)) << c.old.size() << c.job;
+        EXPECT_TRUE(lean.map.rows.rows.empty());
+        EXPECT_EQ(format_map(lean.map.written), format_map(kept.map.written)) << c.old.rows.size() << c.job;
         EXPECT_EQ(lean.map.weights, kept.map.weights);
         EXPECT_EQ(lean.map.job, c.job);
     }
@@ -241,8 +255,8 @@ TEST(Assign, FiguresAreThoseOfTheMapsNames)
     std::vector<uint32_t> peaks;
     for (int64_t t = q.start; t < q.start + q.window; ++t) {
         std::vector<uint32_t> count(61, 0);
-        for (const map_row& row : plan.map.rows)
-            ++count[delay_at(name_weight(row.name.c_str()), t, 30, 90) - 30];
+        for (size_t row = 0; row < plan.map.rows.rows.size(); ++row)
+            ++count[delay_at(name_weight(name_at(plan.map.rows, row).c_str()), t, 30, 90) - 30];
         peaks.push_back(*std::max_element(count.begin(), count.end()));
     }
     std::sort(peaks.begin(), peaks.end());

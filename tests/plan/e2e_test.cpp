@@ -14,6 +14,7 @@
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -1117,6 +1118,51 @@ TEST(PlanLoad, SecondBySecondRows)
     fs::remove_all(dir);
 }
 
+// With --csv there is no summary to count the rows not planned: standard
+// error does, and names the first machines the list lacks.
+TEST(PlanLoad, RowsNotPlannedAreToldBesideTheCsv)
+{
+    const fs::path dir = scratch_dir();
+    const std::string log = (dir / "log.csv").string();
+    std::ofstream(log) << "machine,time\nWS-0042,1700000000\nWS-0042,1700000001\nLAPTOP,1700000000\n";
+    const std::string lacks =
+        "stagger-plan: " + log + ": 1 row of machines the list does not hold, not planned: ";
+    const struct {
+        std::vector<std::string> window;
+        const char* names;
+        std::string said;
+    } cases[] = {
+        {{"--at", "1700000000", "--window", "1"},
+         "WS-0042\n",
+         lacks + "LAPTOP\nstagger-plan: " + log + ": 1 row outside the window, not planned\n"},
+        {{}, "WS-0042\n", lacks + "LAPTOP\n"},
+        {{}, "WS-0042\nLAPTOP\n", ""},
+        {{},
+         "PC-1\n",
+         "stagger-plan: " + log +
+             ": 3 rows of machines the list does not hold, not planned: WS-0042, LAPTOP\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"30", "90", "--starts", log, "--csv"};
+        args.insert(args.end(), c.window.begin(), c.window.end());
+        const outcome o = plan(args, c.names);
+        EXPECT_EQ(exit_status(o), 0) << o.errors;
+        EXPECT_EQ(o.errors, c.said) << c.names;
+        EXPECT_EQ(o.output.rfind("second,wake_ups,running\n", 0), 0u) << o.output;
+    }
+    // Past the first ten machines the list lacks, "..." says there are more.
+    std::ofstream many(log);
+    for (int i = 1; i <= 11; ++i)
+        many << "PC-" << i << ",1700000000\n";
+    many.close();
+    const outcome o = plan({"30", "90", "--starts", log, "--csv"}, "WS-0042\n");
+    EXPECT_EQ(o.errors,
+              "stagger-plan: " + log +
+                  ": 11 rows of machines the list does not hold, not planned: PC-1, PC-2, PC-3, PC-4, "
+                  "PC-5, PC-6, PC-7, PC-8, PC-9, PC-10, ...\n");
+    fs::remove_all(dir);
+}
+
 TEST(PlanAssign, TheChartShowsTheFleetBeforeAndWithTheMap)
 {
     const fs::path dir = scratch_dir();
@@ -1131,6 +1177,36 @@ TEST(PlanAssign, TheChartShowsTheFleetBeforeAndWithTheMap)
     EXPECT_NE(svg.find("With the map"), std::string::npos);
     EXPECT_TRUE(fs::exists(map));
     fs::remove_all(dir);
+}
+
+// The chart's fleet as it is counts each machine once, as the summary beside
+// it does, however often the list names it.
+TEST(PlanAssign, TheChartCountsAMachineListedTwiceOnce)
+{
+    const struct {
+        const char* names;
+        const char* before; // the title of the fleet as it is
+    } cases[] = {
+        {"WS-0001\nWS-0002\nWS-0010\n", "Peak load of 3 names,"},
+        {"WS-0001\nWS-0002\nWS-0010\nWS-0001\nWS-0002\nWS-0010\n", "Peak load of 3 names,"},
+        {"WS-0001\nWS-0001\nWS-0001\nWS-0002\n", "Peak load of 2 names,"},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = scratch_dir();
+        const std::string map = (dir / "map.csv").string(), chart = (dir / "map.svg").string();
+        const outcome o = plan(
+            {"30", "90", "--at", "1700000000", "--window", "600", "--assign", map, "--svg", chart}, c.names);
+        ASSERT_EQ(exit_status(o), 0) << o.errors;
+        std::ifstream in(chart);
+        const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t before = svg.find("Before the map"), with = svg.find("With the map");
+        ASSERT_NE(before, std::string::npos);
+        ASSERT_NE(with, std::string::npos);
+        const size_t title = svg.find(c.before, before);
+        EXPECT_LT(title, with) << c.names;
+        EXPECT_NE(svg.find(c.before, with), std::string::npos) << c.names;
+        fs::remove_all(dir);
+    }
 }
 
 // Without the options of the load, the summary says nothing of it.
@@ -1432,6 +1508,59 @@ TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
     child_environment.clear();
     EXPECT_EQ(exit_status(alone), 0) << alone.errors;
     EXPECT_EQ(alone.output, all.output);
+}
+
+// A log of starts far longer than one thread's share, planned on one
+// processor, on all of them, and where no thread can start: the same
+// report and the same messages, in the same order.
+TEST(PlanLoad, StartsPlanTheSameOnAnyNumberOfThreads)
+{
+    const fs::path dir = scratch_dir();
+    const std::string names = (dir / "names.txt").string(), log = (dir / "log.csv").string();
+    {
+        std::ofstream list(names);
+        for (int i = 0; i < 3000; ++i)
+            list << "pc-" << i << "\n";
+        std::ofstream out(log, std::ios::binary);
+        out << "\xEF\xBB\xBFmachine,time\r\n";
+        for (uint32_t i = 0; i < 200000; ++i) {
+            const uint32_t h = i * 2654435761u >> 20;
+            out << (i % 20011 == 7
+                        ? "pc-1,soon"
+                        : "pc-" + std::to_string(h % 3300) + "," + std::to_string(1700000000 + h % 7200))
+                << (i % 3 == 0 ? "\r\n" : "\n");
+        }
+    }
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"stagger-plan", "30", "90", names, "--starts", log},
+                                               {"stagger-plan", "30", "90", names, "--starts", log, "--at",
+                                                "1700003600", "--window", "600", "--csv"}}) {
+        const outcome all = run(plan_path(), args);
+        ASSERT_EQ(exit_status(all), 0) << all.errors;
+        // Its unreadable rows, the first at line 9, one in each 20011 rows.
+        EXPECT_NE(all.errors.find("log.csv line 9: 'soon'"), std::string::npos) << all.errors;
+        EXPECT_NE(all.errors.find("log.csv line 180108: 'soon'"), std::string::npos) << all.errors;
+        const outcome one = run(plan_path(), args, output::pipe, {}, [] {
+            cpu_set_t first;
+            CPU_ZERO(&first);
+            CPU_SET(0, &first);
+            sched_setaffinity(0, sizeof first, &first);
+        });
+        EXPECT_EQ(one.output, all.output);
+        EXPECT_EQ(one.errors, all.errors);
+        child_environment = {"ASAN_OPTIONS=detect_leaks=0"};
+        const outcome alone = run(plan_path(), args, output::pipe, {}, [] {
+            const rlimit none{1, 1};
+            setrlimit(RLIMIT_NPROC, &none);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(126);
+        });
+        child_environment.clear();
+        EXPECT_EQ(exit_status(alone), 0) << alone.errors;
+        EXPECT_EQ(alone.output, all.output);
+        EXPECT_EQ(alone.errors, all.errors);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(PlanOutput, AFullDiskStopsALongListingAtOnce)

@@ -3,6 +3,7 @@
 #include "base/draw_model.h"
 #include "delay.h"
 #include "fleet_of.h"
+#include "map_of.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ struct checked {
     std::string error;
 };
 
-checked check(const std::string& log, const fleet& names, const std::vector<map_row>& map = {},
+checked check(const std::string& log, const fleet& names, const map_table& map = {},
               observed_query q = bounds_only())
 {
     checked c;
@@ -118,7 +119,7 @@ TEST(ObservedCheck, EachRecordAgainstTheDelayItsMachineDraws)
 
 TEST(ObservedCheck, ADelayThatDiffersWithTheNameThatDrawsIt)
 {
-    const std::vector<map_row> map = {{"ws-0001", "saaby"}, {"ws-0002", "sbaaa"}};
+    const map_table map = map_of({{"ws-0001", "saaby"}, {"ws-0002", "sbaaa"}});
     const fleet hosts = fleet_of({"ws-0001", "ws-0002"}, name_model::linux_host);
     const struct {
         const char* drawn_with; // what ws-0001 ran with
@@ -136,7 +137,7 @@ TEST(ObservedCheck, ADelayThatDiffersWithTheNameThatDrawsIt)
         const int64_t t = second_where_only(
             {weight_of(k.drawn_with), 0, weight_of("ws-0001"), weight_of("WS-0001")}, expected_weight);
         const std::string log = row("ws-0001", t, planned(k.drawn_with, t));
-        const checked c = check(log, hosts, k.with_map ? map : std::vector<map_row>{});
+        const checked c = check(log, hosts, k.with_map ? map : map_table{});
         ASSERT_TRUE(c.ok) << c.error;
         ASSERT_FALSE(c.rows.empty());
         EXPECT_EQ(c.rows[0].kind, verdict::differs) << k.drawn_with;

@@ -331,6 +331,10 @@ TEST(Options, MistakesAreRefusedWithAReason)
          "stagger-plan: --job 'back up' is not 1 to 32 bytes of A-Z a-z 0-9 . _ -\n"},
         {{"30", "90", "--assign", "map.csv", "--slots", "--job", "backup"},
          "stagger-plan: --job is for a map of names; drop it with --slots\n"},
+        {{"30", "90", "--assign", "map.csv", "--svg", "map.csv"},
+         "stagger-plan: --svg map.csv is the map --assign keeps: give the chart another file\n"},
+        {{"30", "90", "--starts", "logons.csv", "--svg", "logons.csv"},
+         "stagger-plan: --svg logons.csv is the file --starts reads: give the chart another file\n"},
         {{"30", "90", "--assign", "map.csv", "--slots", "--svg", "chart.svg"},
          "stagger-plan: --svg draws the fleet before and after a map of names, not of slots; drop --svg with "
          "--slots\n"},

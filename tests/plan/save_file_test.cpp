@@ -95,6 +95,21 @@ const save_case save_cases[] = {
          add_link("names.txt", "chart.svg");
      },
      names_file, "it is the names file; choose another file", "chart.svg=A\n(644) names.txt->chart.svg ", ""},
+    {"another file the run reads is refused",
+     [] { add_file("chart.svg", "WS-1,1700000000\n"); },
+     {false, "names.txt", {{"chart.svg", "the --starts file"}}},
+     "it is the --starts file; choose another file",
+     "chart.svg=WS-1,1700000000\n(644) ",
+     ""},
+    {"another file the run reads, through a link, is refused",
+     [] {
+         add_file("map.csv", "machine,name\n");
+         add_link("chart.svg", "map.csv");
+     },
+     {false, "names.txt", {{"map.csv", "the map"}}},
+     "it is the map; choose another file",
+     "chart.svg->map.csv map.csv=machine,name\n(644) ",
+     ""},
     {"standard input as the names is refused",
      [] { fake().descriptors[0] = add_file("chart.svg", "A\n").facts; },
      {true, ""},

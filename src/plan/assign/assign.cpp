@@ -15,47 +15,38 @@ namespace {
 // A vector's memory handed back: clearing it, or assigning it {}, keeps it.
 template <typename T> void release(std::vector<T>& v) { std::vector<T>().swap(v); }
 
-bool assign_names(const fleet& names, std::vector<map_row>& old, const assign_query& asked, assignment& a,
+bool assign_names(const fleet& names, map_table& old, const assign_query& asked, assignment& a,
                   std::string& error)
 {
-    std::vector<std::string> machines;
-    machines.reserve(names.every_name.size());
-    // MAP is UTF-8, as the list was, whatever code page the names draw in.
+    // A row for each entry of the list. MAP is UTF-8, as the list was,
+    // whatever code page the names draw in.
+    map_table listed;
+    listed.rows.reserve(names.every_name.size());
     for (const fleet_name& n : names.every_name)
-        machines.push_back(name_as_utf8(names.code_page, n));
-    std::vector<uint64_t> values(names.every_value.begin(), names.every_value.end());
-    // The job's rows are refreshed; the other jobs' keep their weights from
-    // new machines, and stay, around where the job's first row stood.
-    std::vector<map_row> mine, rest;
-    std::vector<uint32_t> taken;
-    // A map of the job alone is the job's rows as they are, not a copy.
-    if (!old.empty() &&
-        std::all_of(old.begin(), old.end(), [&](const map_row& row) { return row.job == asked.job; })) {
-        rest.push_back({{}, {}, asked.job});
-        mine = std::move(old);
-        old.clear();
-    }
-    for (map_row& row : old) {
-        if (row.job != asked.job) {
-            taken.push_back(name_weight(row.name.c_str()));
-            rest.push_back(std::move(row));
-        } else {
-            if (mine.empty())
-                rest.push_back({{}, {}, asked.job});
-            mine.push_back(std::move(row));
+        if (!add_row(listed, name_as_utf8(names.code_page, n), asked.job, {})) {
+            error = "the list's machines hold more text than a map may (2 GiB)";
+            return false;
         }
-    }
-    release(old);
+    // The other jobs' rows keep their weights from new machines, and stay,
+    // around where the job's first row stood.
+    std::vector<uint32_t> taken;
+    bool only_job = true;
+    for (const map_row& row : old.rows)
+        if (row_job(old, row) != asked.job) {
+            taken.push_back(row_weight(old, row));
+            only_job = false;
+        }
     map_refresh refresh;
-    const bool hashed = values.size() == machines.size();
-    if (!plan_refresh(std::move(machines), mine, refresh, error, hashed ? &values : nullptr))
+    const bool hashed = names.every_value.size() == names.every_name.size();
+    if (!plan_refresh(std::move(listed), old, asked.job, refresh, error,
+                      hashed ? &names.every_value : nullptr))
         return false;
-    if (!asked.allow_drop && !(error = drop_refusal(refresh, mine)).empty())
+    if (!asked.allow_drop && !(error = drop_refusal(refresh, old, asked.job)).empty())
         return false;
-    // The old map's rows are in the refresh now: each is let go as soon as
-    // it is done with, for a large map's sake.
-    release(mine);
-    release(values);
+    // The old map's rows of the job are in the refresh now: a map of the job
+    // alone is let go at once, for a large map's sake.
+    if (only_job)
+        old = map_table{};
     const plan_query& query = asked.starts;
     assign_goal goal;
     goal.threads = asked.threads;
@@ -69,7 +60,7 @@ bool assign_names(const fleet& names, std::vector<map_row>& old, const assign_qu
         choose_weights(count_mixes(query).cases, goal, &a.search, &a.searched_mixes);
     release(goal.kept);
     release(goal.spare);
-    a.kept = refresh.machines.size() - refresh.new_machines;
+    a.kept = refresh.rows.rows.size() - refresh.new_machines;
     a.added = refresh.new_machines;
     a.dropped = refresh.dropped;
     a.renamed = refresh.renamed;
@@ -79,23 +70,25 @@ bool assign_names(const fleet& names, std::vector<map_row>& old, const assign_qu
     a.job = asked.job;
     // A machine listed twice is one machine, and runs once.
     a.own_weights.reserve(refresh.first_entry.size());
-    for (const size_t entry : refresh.first_entry)
+    for (const uint32_t entry : refresh.first_entry)
         a.own_weights.push_back(padded_name_weight(names.every_name[entry].bytes));
+    release(refresh.first_entry);
     a.rows = complete_map(std::move(refresh), chosen);
-    a.weights.reserve(a.rows.size());
-    for (map_row& row : a.rows) {
-        row.job = asked.job;
-        a.weights.push_back(name_weight(row.name.c_str()));
-    }
-    const bool only_job =
-        std::all_of(rest.begin(), rest.end(), [&](const map_row& row) { return row.job == asked.job; });
-    if (!asked.keep_rows && only_job) {
+    a.weights.reserve(a.rows.rows.size());
+    for (const map_row& row : a.rows.rows)
+        a.weights.push_back(row_weight(a.rows, row));
+    if (only_job && !asked.keep_rows) {
         a.written = std::move(a.rows);
-        release(a.rows);
+        a.rows = map_table{};
     } else {
-        a.written = merge_job(rest, a.rows, asked.job);
+        const bool merged = asked.keep_rows ? merge_job(old, a.rows, asked.job, a.written)
+                                            : merge_job(old, std::move(a.rows), asked.job, a.written);
         if (!asked.keep_rows)
-            release(a.rows);
+            a.rows = map_table{};
+        if (!merged) {
+            error = "the map's jobs together hold more text than a map may (2 GiB)";
+            return false;
+        }
     }
     return true;
 }
@@ -110,8 +103,8 @@ bool is_map_name(std::string_view name)
 
 size_t assignable_weight_count() { return assignable_weights().size(); }
 
-bool plan_assignment(const fleet& names, std::vector<map_row> old, const assign_query& query,
-                     assign_plan& plan, std::string& error)
+bool plan_assignment(const fleet& names, map_table old, const assign_query& query, assign_plan& plan,
+                     std::string& error)
 {
     if (!assign_names(names, old, query, plan.map, error))
         return false;

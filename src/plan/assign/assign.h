@@ -17,8 +17,8 @@
 namespace stagger::planner {
 
 struct assignment {
-    std::vector<map_row> rows;                  // each machine once, in the list's order
-    std::vector<map_row> written;               // the whole map: rows and other jobs' rows
+    map_table rows;                             // each machine once, in the list's order
+    map_table written;                          // the whole map: rows and other jobs' rows
     std::string job{};                          // the job of rows; empty in a map of one job
     std::vector<uint32_t> weights;              // for each row, the weight of its NAME
     std::vector<uint32_t> own_weights;          // for each row, the weight its machine draws with as it is
@@ -69,7 +69,7 @@ bool is_map_name(std::string_view name);
 // keeps none of the old map's rows or drops more than half of them. The old
 // rows are let go as soon as they are read, so that a refresh of a large
 // map holds them no longer.
-bool plan_assignment(const fleet& names, std::vector<map_row> old, const assign_query& query,
-                     assign_plan& plan, std::string& error);
+bool plan_assignment(const fleet& names, map_table old, const assign_query& query, assign_plan& plan,
+                     std::string& error);
 
 } // namespace stagger::planner

@@ -4,6 +4,7 @@
 #include "base/printable.h"
 #include "delay.h"
 #include "platform/utf8_names.h"
+#include "row_index.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace stagger::planner {
@@ -35,12 +35,34 @@ std::string shown(std::string_view text)
     return quoted;
 }
 
+// Where a row's NAME is in the table's text, its length first; else the
+// row's name is the weight of the planner's own NAME, 0 for none.
+constexpr uint32_t name_in_text = 0x80000000u;
+
+// The job's index in a table that is not to grow; false where it has no such job.
+bool job_in(const map_table& table, std::string_view job, uint16_t& index)
+{
+    index = 0;
+    if (job.empty())
+        return true;
+    const auto at = table.job_index.find(std::string(job));
+    if (at == table.job_index.end())
+        return false;
+    index = at->second;
+    return true;
+}
+
+// A machine has a row for each job.
+uint64_t row_key(std::string_view machine, uint16_t job)
+{
+    const uint64_t h = (text_hash(machine) ^ job) * 0x100000001B3u;
+    return h ^ (h >> 29);
+}
+
 // Reads MAP a line at a time; line counts from 1.
 struct map_reader {
-    std::vector<map_row>& rows;
-    // Each row's index by a hash of its machine and job: a word or two a
-    // row, where keeping the texts again would double a large map.
-    std::unordered_multimap<uint64_t, size_t> row_of_key;
+    map_table& map;
+    row_index rows; // by machine and job
     size_t line = 0;
     size_t blank_line = 0; // an empty line, read only as the last one
     bool jobs = false;     // the header names a job column
@@ -63,14 +85,6 @@ bool take_header(map_reader& r, std::string_view line, std::string& error)
     if (line != header && !r.jobs)
         return refuse(r, shown(line) + " is not the header machine,name or machine,job,name", error);
     return true;
-}
-
-// FNV-1a, on from h.
-uint64_t text_hash(std::string_view text, uint64_t h)
-{
-    for (const char c : text)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    return h;
 }
 
 bool take_row(map_reader& r, std::string_view line, std::string& error)
@@ -101,21 +115,25 @@ bool take_row(map_reader& r, std::string_view line, std::string& error)
         return refuse(
             r, "the name " + shown(name) + " is not 1 to 15 bytes of A-Z a-z 0-9 - starting with a letter",
             error);
-    // A machine has a row for each job; a newline is in no machine or job.
-    const uint64_t key = text_hash(job, text_hash("\n", text_hash(machine, 0xCBF29CE484222325u)));
-    const auto [from, to] = r.row_of_key.equal_range(key);
-    for (auto at = from; at != to; ++at) {
-        const map_row& row = r.rows[at->second];
-        // The header is line 1, and each line after it a row.
-        if (row.machine == machine && row.job == job)
-            return refuse(r,
-                          "the machine " + shown(machine) +
-                              (job.empty() ? "" : " with the job " + shown(job)) + " is already on line " +
-                              std::to_string(at->second + 2),
-                          error);
-    }
-    r.row_of_key.emplace(key, r.rows.size());
-    r.rows.push_back({std::string(machine), std::string(name), std::string(job)});
+    // A machine has a row for each job.
+    uint16_t job_at = 0;
+    if (!find_job(r.map, job, job_at))
+        return refuse(r, "one job more than the " + std::to_string(map_jobs_max) + " a map may have", error);
+    const std::vector<map_row>& rows = r.map.rows;
+    make_room(r.rows, rows.size(),
+              [&](size_t i) { return row_key(row_machine(r.map, rows[i]), rows[i].job); });
+    const size_t at = find_row(r.rows, row_key(machine, job_at), [&](size_t i) {
+        return rows[i].job == job_at && row_machine(r.map, rows[i]) == machine;
+    });
+    // The header is line 1, and each line after it a row.
+    if (const size_t row = r.rows.slots[at]; row != 0)
+        return refuse(r,
+                      "the machine " + shown(machine) + (job.empty() ? "" : " with the job " + shown(job)) +
+                          " is already on line " + std::to_string(row + 1),
+                      error);
+    if (!add_row(r.map, machine, job, name))
+        return refuse(r, "MAP holds more text than the planner reads (2 GiB)", error);
+    r.rows.slots[at] = static_cast<uint32_t>(rows.size());
     return true;
 }
 
@@ -164,29 +182,111 @@ bool take_end(map_reader& r, const std::string& rest, std::string& error)
     return true;
 }
 
-void note(odd_machines& odd, const std::string& machine)
+void note(odd_machines& odd, std::string_view machine)
 {
     if (odd.first.size() < odd_machines_named)
-        odd.first.push_back(machine);
+        odd.first.emplace_back(machine);
     ++odd.count;
 }
 
-// The machine just added keeps a name of this weight: noted with the kept
+// The machine of row index keeps a name of this weight: noted with the kept
 // machine before it that has the weight, the first time that one shares it.
-void note_sharing(map_refresh& refresh, std::unordered_map<uint32_t, size_t>& kept_by_weight, uint32_t weight)
+void note_sharing(odd_machines& sharing, const map_table& rows, size_t index,
+                  std::unordered_map<uint32_t, size_t>& kept_by_weight, uint32_t weight)
 {
-    const size_t index = refresh.machines.size() - 1;
     const auto [at, added] = kept_by_weight.try_emplace(weight, index);
     if (added)
         return;
     if (at->second != no_machine) {
-        note(refresh.sharing, refresh.machines[at->second]);
+        note(sharing, row_machine(rows, rows.rows[at->second]));
         at->second = no_machine;
     }
-    note(refresh.sharing, refresh.machines[index]);
+    note(sharing, row_machine(rows, rows.rows[index]));
 }
 
 } // namespace
+
+std::string_view row_name(const map_table& table, const map_row& row)
+{
+    if ((row.name & name_in_text) == 0)
+        return planner_name(row.name);
+    const char* at = table.text.data() + (row.name & ~name_in_text);
+    return {at + 1, static_cast<unsigned char>(at[0])};
+}
+
+uint32_t row_weight(const map_table& table, const map_row& row)
+{
+    if ((row.name & name_in_text) == 0)
+        return row.name;
+    // The text ends the name with a zero byte.
+    return name_weight(table.text.data() + (row.name & ~name_in_text) + 1);
+}
+
+bool set_name(map_table& table, map_row& row, std::string_view name)
+{
+    row.name = 0;
+    if (name.empty())
+        return true;
+    if (name.size() > assigned_name_max)
+        return false;
+    char bytes[assigned_name_max + 1] = {};
+    std::memcpy(bytes, name.data(), name.size());
+    const uint32_t weight = name_weight(bytes);
+    if (planner_name(weight) == name) {
+        row.name = weight;
+        return true;
+    }
+    if (table.text.size() + name.size() + 2 > map_text_max)
+        return false;
+    row.name = name_in_text | static_cast<uint32_t>(table.text.size());
+    table.text += static_cast<char>(name.size());
+    table.text += name;
+    table.text += '\0';
+    return true;
+}
+
+bool find_job(map_table& table, std::string_view job, uint16_t& index)
+{
+    if (job_in(table, job, index))
+        return true;
+    if (table.jobs.size() >= map_jobs_max)
+        return false;
+    index = static_cast<uint16_t>(table.jobs.size());
+    table.jobs.emplace_back(job);
+    table.job_index.emplace(std::string(job), index);
+    return true;
+}
+
+bool add_row(map_table& table, std::string_view machine, std::string_view job, std::string_view name)
+{
+    map_row row;
+    if (machine.size() > 0xFFFF || table.text.size() + machine.size() > map_text_max)
+        return false;
+    // Rows mostly follow others of their job.
+    if (!table.rows.empty() && table.jobs[table.rows.back().job] == job)
+        row.job = table.rows.back().job;
+    else if (!find_job(table, job, row.job))
+        return false;
+    row.machine = static_cast<uint32_t>(table.text.size());
+    row.machine_size = static_cast<uint16_t>(machine.size());
+    table.text += machine;
+    if (!set_name(table, row, name))
+        return false;
+    table.rows.push_back(row);
+    return true;
+}
+
+void keep_job(map_table& table, std::string_view job)
+{
+    uint16_t index = 0;
+    if (!job_in(table, job, index)) {
+        table.rows.clear();
+        return;
+    }
+    table.rows.erase(std::remove_if(table.rows.begin(), table.rows.end(),
+                                    [&](const map_row& row) { return row.job != index; }),
+                     table.rows.end());
+}
 
 bool is_job_name(std::string_view text)
 {
@@ -211,10 +311,10 @@ bool is_map_machine(std::string_view text)
     return true;
 }
 
-bool parse_map(std::string_view text, std::vector<map_row>& rows, std::string& error)
+bool parse_map(std::string_view text, map_table& map, std::string& error)
 {
-    rows.clear();
-    map_reader r{rows, {}, 0};
+    map = map_table{};
+    map_reader r{map, {}, 0};
     std::string rest;
     return take_lines(r, text, rest, error) && take_end(r, rest, error);
 }
@@ -237,15 +337,15 @@ bool open_map_file(const std::string& path, FILE*& in, bool& found, std::string&
     return true;
 }
 
-bool read_map_file(const std::string& path, std::vector<map_row>& rows, bool& found, std::string& error)
+bool read_map_file(const std::string& path, map_table& map, bool& found, std::string& error)
 {
-    rows.clear();
+    map = map_table{};
     FILE* in = nullptr;
     if (!open_map_file(path, in, found, error))
         return false;
     if (!found)
         return true;
-    map_reader r{rows, {}, 0};
+    map_reader r{map, {}, 0};
     std::string rest;
     char piece[65536];
     bool ok = true;
@@ -263,32 +363,51 @@ bool read_map_file(const std::string& path, std::vector<map_row>& rows, bool& fo
     return ok;
 }
 
-std::string format_map(const std::vector<map_row>& rows)
+std::string format_map(const map_table& map)
 {
-    const bool jobs =
-        std::any_of(rows.begin(), rows.end(), [](const map_row& row) { return !row.job.empty(); });
-    std::string text = std::string(jobs ? job_header : header) + "\n";
-    for (const map_row& row : rows)
-        text += row.machine + "," + (jobs ? row.job + "," : std::string()) + row.name + "\n";
+    const bool jobs = std::any_of(map.rows.begin(), map.rows.end(),
+                                  [&](const map_row& row) { return !row_job(map, row).empty(); });
+    const std::string_view head = jobs ? job_header : header;
+    // Sized first: a large map's text is written once, not grown by doubling.
+    size_t size = head.size() + 1;
+    for (const map_row& row : map.rows)
+        size += row.machine_size + (jobs ? row_job(map, row).size() + 1 : 0) + row_name(map, row).size() + 2;
+    std::string text;
+    text.reserve(size);
+    text += head;
+    text += '\n';
+    for (const map_row& row : map.rows) {
+        text += row_machine(map, row);
+        text += ',';
+        if (jobs) {
+            text += row_job(map, row);
+            text += ',';
+        }
+        text += row_name(map, row);
+        text += '\n';
+    }
     return text;
 }
 
-std::vector<map_row> merge_job(const std::vector<map_row>& earlier, const std::vector<map_row>& rows,
-                               const std::string& job)
+bool merge_job(const map_table& earlier, map_table rows, std::string_view job, map_table& merged)
 {
-    std::vector<map_row> merged;
+    merged = std::move(rows);
+    const std::vector<map_row> mine = std::move(merged.rows);
+    merged.rows = {};
+    merged.rows.reserve(mine.size() + earlier.rows.size());
     bool placed = false;
-    for (const map_row& row : earlier) {
-        if (row.job != job) {
-            merged.push_back(row);
+    for (const map_row& row : earlier.rows) {
+        if (row_job(earlier, row) != job) {
+            if (!add_row(merged, row_machine(earlier, row), row_job(earlier, row), row_name(earlier, row)))
+                return false;
         } else if (!placed) {
-            merged.insert(merged.end(), rows.begin(), rows.end());
+            merged.rows.insert(merged.rows.end(), mine.begin(), mine.end());
             placed = true;
         }
     }
     if (!placed)
-        merged.insert(merged.end(), rows.begin(), rows.end());
-    return merged;
+        merged.rows.insert(merged.rows.end(), mine.begin(), mine.end());
+    return true;
 }
 
 namespace {
@@ -296,176 +415,218 @@ namespace {
 // Indices of texts in the order of their text, equal ones in their own
 // order: sorting indices costs a word a machine, where a hash table of the
 // names would cost a copy of each.
-template <typename Text> std::vector<size_t> sorted_order(size_t count, const Text& text)
+template <typename Text> void sort_by_text(std::vector<uint32_t>& order, const Text& text)
 {
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return text(a) < text(b); });
-    return order;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const int sign = text(a).compare(text(b));
+        return sign < 0 || (sign == 0 && a < b);
+    });
 }
 
 } // namespace
 
-bool plan_refresh(std::vector<std::string> machines, const std::vector<map_row>& earlier,
-                  map_refresh& refresh, std::string& error, const std::vector<uint64_t>* values)
+bool plan_refresh(map_table listed, const map_table& earlier, std::string_view job, map_refresh& refresh,
+                  std::string& error, const std::deque<uint64_t>* values)
 {
     refresh = map_refresh{};
-    for (const std::string& machine : machines)
-        if (!is_map_machine(machine)) {
-            error = "the machine " + shown(machine) +
+    std::vector<map_row>& rows = listed.rows;
+    const auto machine = [&](size_t entry) { return row_machine(listed, rows[entry]); };
+    for (size_t entry = 0; entry < rows.size(); ++entry)
+        if (!is_map_machine(machine(entry))) {
+            error = "the machine " + shown(machine(entry)) +
                     " cannot stand in MAP: it is empty, too long, or holds a comma, a quote, a control byte "
                     "or blanks at an end";
             return false;
         }
-    // For each entry, the first entry of the same machine; and for each, the
-    // earlier row of its machine, or none.
-    std::vector<size_t> first_of(machines.size());
-    std::vector<size_t> row_of(machines.size(), no_machine);
-    std::vector<unsigned char> still_listed(earlier.size(), 0);
+    uint16_t earlier_job = 0;
+    const bool job_listed = job_in(earlier, job, earlier_job);
+    const auto of_job = [&](size_t row) { return job_listed && earlier.rows[row].job == earlier_job; };
+    // For each entry, the first entry of the same machine; a machine listed
+    // before takes its earlier row's name, to be kept or not below.
+    std::vector<uint32_t> first_of(rows.size());
+    std::vector<unsigned char> still_listed(earlier.rows.size(), 0);
     {
-        const std::vector<size_t> by_machine =
-            sorted_order(earlier.size(), [&](size_t i) -> std::string_view { return earlier[i].machine; });
-        const std::vector<size_t> order =
-            sorted_order(machines.size(), [&](size_t i) -> std::string_view { return machines[i]; });
+        std::vector<uint32_t> by_machine;
+        for (size_t row = 0; row < earlier.rows.size(); ++row)
+            if (of_job(row))
+                by_machine.push_back(static_cast<uint32_t>(row));
+        refresh.earlier_rows = by_machine.size();
+        sort_by_text(by_machine, [&](uint32_t i) { return row_machine(earlier, earlier.rows[i]); });
+        std::vector<uint32_t> order(rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<uint32_t>(i);
+        sort_by_text(order, machine);
         auto row = by_machine.begin();
         for (size_t k = 0; k < order.size(); ++k) {
-            const size_t entry = order[k];
-            const bool repeat = k > 0 && machines[order[k - 1]] == machines[entry];
+            const uint32_t entry = order[k];
+            const bool repeat = k > 0 && machine(order[k - 1]) == machine(entry);
             first_of[entry] = repeat ? first_of[order[k - 1]] : entry;
             if (repeat)
                 continue;
-            const std::string_view machine = machines[entry];
-            while (row != by_machine.end() && std::string_view(earlier[*row].machine) < machine)
+            const std::string_view name = machine(entry);
+            const auto earlier_machine = [&](uint32_t i) { return row_machine(earlier, earlier.rows[i]); };
+            while (row != by_machine.end() && earlier_machine(*row) < name)
                 ++row;
-            if (row != by_machine.end() && earlier[*row].machine == machine)
-                row_of[entry] = *row;
-            for (auto same = row; same != by_machine.end() && earlier[*same].machine == machine; ++same)
+            if (row == by_machine.end() || earlier_machine(*row) != name)
+                continue;
+            for (auto same = row; same != by_machine.end() && earlier_machine(*same) == name; ++same)
                 still_listed[*same] = 1;
+            // A NAME of the map's own may grow the text under name.
+            if (!set_name(listed, rows[entry], row_name(earlier, earlier.rows[*row]))) {
+                error = "the map and the list hold more text than the planner keeps (2 GiB)";
+                return false;
+            }
         }
     }
-    // Which oddities each machine was noted for, by its first entry.
-    std::vector<unsigned char> noted(machines.size(), 0);
+    // Which oddities each machine was noted for, by its first entry. The
+    // rows close up over the repeats as they go.
+    std::vector<unsigned char> noted(rows.size(), 0);
     std::unordered_map<uint32_t, size_t> kept_by_weight;
     size_t unique = 0;
-    for (size_t entry = 0; entry < machines.size(); ++entry)
+    for (size_t entry = 0; entry < rows.size(); ++entry)
         unique += first_of[entry] == entry ? 1u : 0u;
-    refresh.machines.reserve(unique);
-    refresh.names.reserve(unique);
     refresh.first_entry.reserve(unique);
-    for (size_t entry = 0; entry < machines.size(); ++entry) {
+    size_t kept_rows = 0;
+    for (size_t entry = 0; entry < rows.size(); ++entry) {
         const size_t first = first_of[entry];
         if (first != entry) {
             const bool same = values == nullptr || (*values)[entry] == (*values)[first];
             const unsigned char flag = same ? 1u : 2u;
             if ((noted[first] & flag) == 0)
-                note(same ? refresh.repeated : refresh.merged, machines[entry]);
+                note(same ? refresh.repeated : refresh.merged, machine(entry));
             noted[first] |= flag;
             continue;
         }
-        refresh.first_entry.push_back(entry);
-        const size_t row = row_of[entry];
-        const bool listed_before = row != no_machine;
-        const uint32_t weight = listed_before ? name_weight(earlier[row].name.c_str()) : 0;
+        refresh.first_entry.push_back(static_cast<uint32_t>(entry));
+        map_row row = rows[entry];
+        const bool listed_before = row.name != 0;
+        const uint32_t weight = row_weight(listed, row);
         const bool kept = listed_before && is_assignable_weight(weight);
-        // A first entry is never read again: its text moves.
-        refresh.machines.push_back(std::move(machines[entry]));
-        refresh.names.push_back(kept ? earlier[row].name : std::string());
+        if (!kept)
+            row.name = 0;
+        rows[kept_rows++] = row;
         if (kept) {
             refresh.kept_weights.push_back(weight);
-            note_sharing(refresh, kept_by_weight, weight);
+            note_sharing(refresh.sharing, listed, kept_rows - 1, kept_by_weight, weight);
         } else {
             ++refresh.new_machines;
         }
         refresh.renamed += listed_before && !kept ? size_t{1} : size_t{0};
     }
-    for (size_t row = 0; row < earlier.size(); ++row) {
-        if (still_listed[row] != 0)
+    rows.resize(kept_rows);
+    for (size_t row = 0; row < earlier.rows.size(); ++row) {
+        if (!of_job(row) || still_listed[row] != 0)
             continue;
         ++refresh.dropped;
-        refresh.dropped_weights.push_back(name_weight(earlier[row].name.c_str()));
+        refresh.dropped_weights.push_back(row_weight(earlier, earlier.rows[row]));
     }
     // Past one machine a weight, kept machines share weights by design.
-    if (refresh.machines.size() > assignable_weights().size())
+    if (rows.size() > assignable_weights().size())
         refresh.sharing = odd_machines{};
+    refresh.rows = std::move(listed);
     return true;
 }
 
 namespace {
 
 // A machine as another name model may have named it: up to its first dot,
-// ASCII letters in upper case.
-std::string model_key(std::string_view machine)
+// ASCII letters in upper case. Keys are compared in place, not copied.
+std::string_view model_key(std::string_view machine) { return machine.substr(0, machine.find('.')); }
+
+char key_byte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// -1, 0 or 1 as key a sorts before, with or after key b.
+int compare_keys(std::string_view a, std::string_view b)
 {
-    std::string key(machine.substr(0, machine.find('.')));
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(key_byte(a[i])),
+                   y = static_cast<unsigned char>(key_byte(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string rows_text(size_t count) { return std::to_string(count) + (count == 1 ? " row" : " rows"); }
 
 // What most likely made the list miss most of the map.
-std::string drop_cause(const map_refresh& refresh, const std::vector<map_row>& earlier)
+std::string drop_cause(const map_refresh& refresh, const map_table& earlier, std::string_view job)
 {
-    std::unordered_map<std::string, const map_row*> in_map;
-    for (const map_row& row : earlier)
-        in_map.emplace(row.machine, &row);
-    std::unordered_map<std::string, const std::string*> new_by_key;
-    for (const std::string& machine : refresh.machines)
-        if (in_map.count(machine) == 0)
-            new_by_key.emplace(model_key(machine), &machine);
-    std::unordered_set<std::string> listed(refresh.machines.begin(), refresh.machines.end());
+    uint16_t index = 0;
+    const bool job_listed = job_in(earlier, job, index);
+    const auto of_job = [&](const map_row& row) { return job_listed && row.job == index; };
+    std::vector<std::string_view> in_map;
+    for (const map_row& row : earlier.rows)
+        if (of_job(row))
+            in_map.push_back(row_machine(earlier, row));
+    std::vector<std::string_view> listed;
+    for (const map_row& row : refresh.rows.rows)
+        listed.push_back(row_machine(refresh.rows, row));
+    std::sort(in_map.begin(), in_map.end());
+    std::sort(listed.begin(), listed.end());
+    const auto has = [](const std::vector<std::string_view>& sorted, std::string_view machine) {
+        return std::binary_search(sorted.begin(), sorted.end(), machine);
+    };
+    // The listed machines new to the map by key, and of a key in the list's order.
+    const auto machine = [&](uint32_t i) { return row_machine(refresh.rows, refresh.rows.rows[i]); };
+    std::vector<uint32_t> new_by_key;
+    for (size_t i = 0; i < refresh.rows.rows.size(); ++i)
+        if (!has(in_map, machine(static_cast<uint32_t>(i))))
+            new_by_key.push_back(static_cast<uint32_t>(i));
+    std::sort(new_by_key.begin(), new_by_key.end(), [&](uint32_t a, uint32_t b) {
+        const int order = compare_keys(model_key(machine(a)), model_key(machine(b)));
+        return order < 0 || (order == 0 && a < b);
+    });
     size_t alike = 0;
-    const map_row* example = nullptr;
-    const std::string* example_listed = nullptr;
-    for (const map_row& row : earlier) {
-        if (listed.count(row.machine) != 0)
+    std::string_view example, example_listed;
+    for (const map_row& row : earlier.rows) {
+        if (!of_job(row) || has(listed, row_machine(earlier, row)))
             continue;
-        const auto at = new_by_key.find(model_key(row.machine));
-        if (at == new_by_key.end())
+        const std::string_view key = model_key(row_machine(earlier, row));
+        const auto at =
+            std::lower_bound(new_by_key.begin(), new_by_key.end(), key, [&](uint32_t i, std::string_view k) {
+                return compare_keys(model_key(machine(i)), k) < 0;
+            });
+        if (at == new_by_key.end() || compare_keys(model_key(machine(*at)), key) != 0)
             continue;
         if (alike++ == 0) {
-            example = &row;
-            example_listed = at->second;
+            example = row_machine(earlier, row);
+            example_listed = machine(*at);
         }
     }
     if (alike > 0 && 2 * alike >= refresh.dropped)
-        return "the map's " + shown(example->machine) + " is " + shown(*example_listed) +
+        return "the map's " + shown(example) + " is " + shown(example_listed) +
                " in the list: was the map written with another --names model?";
-    if (2 * refresh.machines.size() < earlier.size())
-        return "the list names " + std::to_string(refresh.machines.size()) + " machines, the map " +
-               std::to_string(earlier.size()) + ": is the list a part of the fleet's?";
+    const size_t machines = refresh.rows.rows.size();
+    if (2 * machines < refresh.earlier_rows)
+        return "the list names " + std::to_string(machines) + " machines, the map " +
+               std::to_string(refresh.earlier_rows) + ": is the list a part of the fleet's?";
     return "the list and the map name other machines: another list, or another map?";
 }
 
 } // namespace
 
-std::string drop_refusal(const map_refresh& refresh, const std::vector<map_row>& earlier,
+std::string drop_refusal(const map_refresh& refresh, const map_table& earlier, std::string_view job,
                          std::string_view given)
 {
-    if (earlier.empty() || 2 * refresh.dropped <= earlier.size())
+    const size_t rows = refresh.earlier_rows;
+    if (rows == 0 || 2 * refresh.dropped <= rows)
         return {};
-    const size_t kept = earlier.size() - refresh.dropped;
-    return "the list keeps " + std::to_string(kept) + " of the map's " + rows_text(earlier.size()) +
+    const size_t kept = rows - refresh.dropped;
+    return "the list keeps " + std::to_string(kept) + " of the map's " + rows_text(rows) +
            " and would drop " + std::to_string(refresh.dropped) + ", giving " +
            std::to_string(refresh.new_machines - refresh.renamed) + " machines new " + std::string(given) +
-           "; " + drop_cause(refresh, earlier) +
+           "; " + drop_cause(refresh, earlier, job) +
            " The map is left as it is; --allow-drop writes it all the same";
 }
 
-std::vector<map_row> complete_map(map_refresh refresh, const std::vector<uint32_t>& new_weights)
+map_table complete_map(map_refresh refresh, const std::vector<uint32_t>& new_weights)
 {
-    std::vector<map_row> rows;
-    rows.reserve(refresh.machines.size());
+    map_table rows = std::move(refresh.rows);
     size_t next = 0;
-    for (size_t i = 0; i < refresh.machines.size(); ++i) {
-        std::string name = std::move(refresh.names[i]);
-        if (name.empty() && next < new_weights.size())
-            name = name_of_weight(new_weights[next++]);
-        rows.push_back({std::move(refresh.machines[i]), std::move(name)});
-    }
+    for (map_row& row : rows.rows)
+        if (row.name == 0 && next < new_weights.size())
+            set_weight(row, new_weights[next++]);
     return rows;
 }
 

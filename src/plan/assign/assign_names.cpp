@@ -96,4 +96,23 @@ std::string name_of_weight(uint32_t weight)
     return name;
 }
 
+std::string_view planner_name(uint32_t weight)
+{
+    // Each weight's name in a slot of 16 bytes: its length, then its bytes.
+    constexpr size_t slot_size = 16;
+    static const std::string names = [] {
+        std::string all((size_t{weight_limit} + 1) * slot_size, '\0');
+        for (uint32_t w = 1; w <= weight_limit; ++w) {
+            const std::string name = name_of_weight(w);
+            all[size_t{w} * slot_size] = static_cast<char>(name.size());
+            all.replace(size_t{w} * slot_size + 1, name.size(), name);
+        }
+        return all;
+    }();
+    if (weight > weight_limit)
+        return {};
+    const size_t slot = size_t{weight} * slot_size;
+    return std::string_view(names).substr(slot + 1, static_cast<size_t>(names[slot]));
+}
+
 } // namespace stagger::planner

@@ -32,4 +32,8 @@ bool is_assignable_weight(uint32_t weight);
 // reachable (so mostly lower-case letters: 1069 is "saaby").
 std::string name_of_weight(uint32_t weight);
 
+// name_of_weight's text, from a table built on the first call: a map of a
+// million rows keeps the weight alone of each such NAME.
+std::string_view planner_name(uint32_t weight);
+
 } // namespace stagger::planner

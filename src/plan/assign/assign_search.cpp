@@ -2,10 +2,13 @@
 
 #include "assign_names.h"
 #include "assign_state.h"
+#include "assign_tail.h"
 
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace stagger::planner {
 
@@ -24,6 +27,8 @@ constexpr size_t budget_mixes = 65536;
 // The guard charges of the search's runs: a heavy one keeps the bulk of
 // the mixes low, lighter ones let the worst few come further down.
 constexpr std::array<int64_t, 3> guard_charges = {3000, 2000, 30};
+// The last phase's share of a run's budget: one part in this many.
+constexpr uint64_t tail_share = 8;
 
 // splitmix64: a small generator that gives the same numbers everywhere.
 uint64_t next_random(uint64_t& state)
@@ -104,7 +109,8 @@ std::vector<uint32_t> new_weights(const weight_pool& p)
 uint32_t percentile_99(const search_state& s)
 {
     std::vector<std::pair<uint32_t, int64_t>> sorted;
-    int64_t seconds = 0;
+    // Mix 0's seconds count above the rows' peaks, as they do in the summary.
+    int64_t seconds = s.unchanging;
     for (size_t row = 0; row < s.mixes.size(); ++row) {
         sorted.emplace_back(s.peaks[row], s.counts[row]);
         seconds += s.counts[row];
@@ -127,7 +133,8 @@ struct tail_figures {
 tail_figures tail_of(const search_state& s)
 {
     std::vector<std::pair<uint32_t, int64_t>> sorted;
-    int64_t seconds = 0;
+    // Mix 0's seconds count above the rows' peaks, as they do in the summary.
+    int64_t seconds = s.unchanging;
     for (size_t row = 0; row < s.mixes.size(); ++row) {
         sorted.emplace_back(s.peaks[row], s.counts[row]);
         seconds += s.counts[row];
@@ -162,6 +169,8 @@ void track_mixes(search_state& s, const std::vector<mix_case>& mixes, const std:
     for (const mix_case& m : mixes)
         if (m.mix != 0)
             tracked.push_back(m);
+        else
+            s.unchanging += static_cast<int64_t>(std::min<uint64_t>(m.occurrences, 0xFFFF));
     std::sort(tracked.begin(), tracked.end(),
               [](const mix_case& a, const mix_case& b) { return a.mix < b.mix; });
     if (tracked.size() * s.slots > load_cells) {
@@ -192,6 +201,7 @@ void choose_hot(search_state& s)
     s.hot.clear();
     sync_rows(s, false, true);
     std::fill(s.is_hot.begin(), s.is_hot.end(), 0);
+    fill_floors(s);
     for (size_t row = 0; row < s.mixes.size(); ++row)
         consider_row(s, row);
 }
@@ -322,6 +332,7 @@ tail_figures search(search_state& s, uint64_t budget)
     while (s.work < budget) {
         const size_t moves = run_batch(s);
         sync_rows(s, true, false);
+        fill_floors(s);
         for (size_t row = 0; row < s.mixes.size(); ++row)
             consider_row(s, row);
         if (moves > 0)
@@ -335,20 +346,72 @@ tail_figures search(search_state& s, uint64_t budget)
     }
     choose_hot(s);
     consider_fleet();
-    s.pool.usage = best_usage;
-    s.pool.movable = best_movable;
+    // Back to the best fleet, through the log, so that every row's loads are its.
+    std::vector<uint32_t> out, in;
+    weight_pool& p = s.pool;
+    for (uint32_t k = 0; k < p.weights.size(); ++k) {
+        out.insert(out.end(), p.movable[k] > best_movable[k] ? p.movable[k] - best_movable[k] : 0, k);
+        in.insert(in.end(), best_movable[k] > p.movable[k] ? best_movable[k] - p.movable[k] : 0, k);
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+        s.log.emplace_back(p.weights[out[i]], p.weights[in[i]]);
+    p.usage = best_usage;
+    p.movable = best_movable;
+    s.hot.clear();
+    std::fill(s.is_hot.begin(), s.is_hot.end(), 0);
+    sync_rows(s, false, true);
     return best;
 }
 
-// Whether a is the better fleet, the worst first, then the 99.9th and 99th
-// percentiles, then the median.
+// Whether a is the better fleet: the 99th percentile first, then the
+// 99.9th, the worst peak and the median. The last phase has brought each
+// run's worst down as far as its percentiles let it.
 bool lower_tail(const tail_figures& a, const tail_figures& b)
 {
-    if (a.worst != b.worst)
-        return a.worst < b.worst;
+    if (a.p99 != b.p99)
+        return a.p99 < b.p99;
     if (a.p999 != b.p999)
         return a.p999 < b.p999;
-    return a.p99 != b.p99 ? a.p99 < b.p99 : a.median < b.median;
+    return a.worst != b.worst ? a.worst < b.worst : a.median < b.median;
+}
+
+// One run of the search and its last phase on threads of its own.
+struct search_run {
+    search_state state;
+    unsigned threads = 1;
+    tail_figures tail;
+};
+
+void run_search(search_run& run, uint64_t budget)
+{
+    part_pool workers;
+    start_pool(workers, run.threads);
+    search_state& s = run.state;
+    s.workers = &workers;
+    search(s, s.work + budget);
+    lower_tail(s, s.work + budget / tail_share);
+    run.tail = tail_of(s);
+    s.workers = nullptr;
+    stop_pool(workers);
+}
+
+// Runs a wave of searches at once, the first on this thread.
+void run_wave(std::vector<search_run>& wave, uint64_t budget)
+{
+    std::vector<std::thread> threads;
+    std::vector<size_t> here;
+    for (size_t i = 1; i < wave.size(); ++i) {
+        try {
+            threads.emplace_back(run_search, std::ref(wave[i]), budget);
+        } catch (const std::system_error&) {
+            here.push_back(i); // no thread for it: this one runs it after its own
+        }
+    }
+    run_search(wave[0], budget);
+    for (const size_t i : here)
+        run_search(wave[i], budget);
+    for (std::thread& t : threads)
+        t.join();
 }
 
 } // namespace
@@ -389,24 +452,36 @@ std::vector<uint32_t> choose(const std::vector<mix_case>& mixes, const assign_go
     start_pool(workers, goal.threads);
     s.workers = &workers;
     fill_loads(s, weights);
+    stop_pool(workers);
+    s.workers = nullptr;
     s.guard = s.level = percentile_99(s);
-    // Once for each guard charge, from the same start; the last run takes the start itself.
+    // Once for each guard charge, from the same start, as many at once as
+    // there are threads, which they share; the last run takes the start itself.
     const uint64_t budget = uint64_t{goal.effort} * machines * std::max(budget_mixes, s.mixes.size());
+    const size_t runs = guard_charges.size();
     weight_pool best_pool;
     tail_figures best;
-    for (size_t i = 0; i < guard_charges.size(); ++i) {
-        search_state copy;
-        if (i + 1 < guard_charges.size())
-            copy = s;
-        search_state& run = i + 1 < guard_charges.size() ? copy : s;
-        run.guard_charge = guard_charges[i];
-        const tail_figures tail = search(run, run.work + budget);
-        if (i == 0 || lower_tail(tail, best)) {
-            best = tail;
-            best_pool = run.pool;
+    for (size_t next = 0; next < runs;) {
+        const size_t count = std::min<size_t>(std::max(1u, goal.threads), runs - next);
+        std::vector<search_run> wave(count);
+        for (size_t i = 0; i < count; ++i) {
+            search_run& run = wave[i];
+            if (next + i + 1 < runs)
+                run.state = s;
+            else
+                std::swap(run.state, s);
+            run.state.guard_charge = guard_charges[next + i];
+            run.threads = std::max(1u, goal.threads) / static_cast<unsigned>(count) +
+                          (i < std::max(1u, goal.threads) % count ? 1 : 0);
         }
+        run_wave(wave, budget);
+        for (size_t i = 0; i < count; ++i)
+            if (next + i == 0 || lower_tail(wave[i].tail, best)) {
+                best = wave[i].tail;
+                best_pool = std::move(wave[i].state.pool);
+            }
+        next += count;
     }
-    stop_pool(workers);
     return new_weights(best_pool);
 }
 

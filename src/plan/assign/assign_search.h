@@ -55,11 +55,18 @@ enum class weight_search {
 // that percentile at a mix that could stay below it. When no swap helps, the
 // level comes down by one. Of the fleets at the end of each level, the one
 // with the lowest tail (worst, 99.9th, 99th percentile, then median) is
-// kept. The search runs from the same start with a heavy charge and with
-// lighter ones; the fleet with the lowest worst peak (then 99.9th, 99th
-// percentile, median) is chosen. Mix 0, at which every weight draws alike, is left out. The loads of
-// every second of every mix are kept (up to 32 Mi of them; past that the
-// mixes with the highest peaks).
+// kept. A last phase then moves machines out of the busiest seconds of the
+// mixes with the highest peaks, one at a time, taking a move only if the
+// worst peak and the 99.9th and 99th percentiles rise nowhere, until no
+// move it tries lowers the worst peak or the 99.9th percentile. The search
+// and its last phase run from the same start with a heavy charge and with
+// lighter ones, as many at once as there are threads; the fleet with the
+// lowest 99th percentile (then 99.9th, worst, median, the first run) is
+// chosen. Mix 0, at which every weight draws alike, is left out, but its
+// start seconds count above every other in the percentiles, as in the
+// summary. The loads of every second of every mix are kept (up to 32 Mi of
+// them; past that the mixes with the highest peaks), once for each run that
+// runs at once.
 //
 // Past as many machines as there are weights, every weight serves the
 // fewest machines it can whatever the search does, so only the one-mix fill

@@ -2,13 +2,12 @@
 
 #include "base/printable.h"
 #include "input/code_page_name.h"
+#include "row_index.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace stagger::planner {
 
@@ -39,8 +38,8 @@ bool read_delay(std::string_view text, uint32_t& delay)
 }
 
 struct slot_reader {
-    std::vector<slot_row>& rows;
-    std::unordered_map<std::string, size_t> line_of_machine;
+    slot_map& map;
+    row_index rows; // by machine
     size_t line = 0;
     std::string rest;      // a line not yet ended
     size_t blank_line = 0; // an empty line, read only as the last one
@@ -80,17 +79,23 @@ bool take_line(slot_reader& r, std::string_view line, std::string& error)
     if (comma == std::string_view::npos || line.find(',', comma + 1) != std::string_view::npos)
         return refuse(r, shown(line) + " is not one machine,delay row", error);
     const std::string_view machine = line.substr(0, comma);
-    slot_row row{std::string(machine), 0};
+    uint32_t delay = 0;
     if (!is_map_machine(machine))
         return refuse(r, "the machine " + shown(machine) + " cannot stand in MAP", error);
-    if (!read_delay(line.substr(comma + 1), row.delay))
+    if (!read_delay(line.substr(comma + 1), delay))
         return refuse(r, "the delay " + shown(line.substr(comma + 1)) + " is not a whole number of seconds",
                       error);
-    const auto [at, added] = r.line_of_machine.try_emplace(row.machine, r.line);
-    if (!added)
-        return refuse(
-            r, "the machine " + shown(machine) + " is already on line " + std::to_string(at->second), error);
-    r.rows.push_back(std::move(row));
+    const slot_map& map = r.map;
+    make_room(r.rows, map.rows.size(), [&](size_t i) { return text_hash(slot_machine(map, map.rows[i])); });
+    const size_t at = find_row(r.rows, text_hash(machine),
+                               [&](size_t i) { return slot_machine(map, map.rows[i]) == machine; });
+    // The header is line 1, and each line after it a row.
+    if (const size_t row = r.rows.slots[at]; row != 0)
+        return refuse(r, "the machine " + shown(machine) + " is already on line " + std::to_string(row + 1),
+                      error);
+    if (!add_slot(r.map, machine, delay))
+        return refuse(r, "MAP holds more text than the planner reads (2 GiB)", error);
+    r.rows.slots[at] = static_cast<uint32_t>(map.rows.size());
     return true;
 }
 
@@ -161,22 +166,32 @@ size_t emptiest(const std::vector<uint32_t>& load, const std::vector<uint32_t>& 
 
 } // namespace
 
-bool parse_slot_map(std::string_view text, std::vector<slot_row>& rows, std::string& error)
+bool add_slot(slot_map& map, std::string_view machine, uint32_t delay)
 {
-    rows.clear();
-    slot_reader r{rows, {}, 0, {}, 0};
+    if (machine.size() > 0xFFFF || map.text.size() + machine.size() > map_text_max)
+        return false;
+    map.rows.push_back(
+        {static_cast<uint32_t>(map.text.size()), static_cast<uint16_t>(machine.size()), delay});
+    map.text += machine;
+    return true;
+}
+
+bool parse_slot_map(std::string_view text, slot_map& map, std::string& error)
+{
+    map = slot_map{};
+    slot_reader r{map, {}, 0, {}, 0};
     return take_text(r, text, error) && take_end(r, error);
 }
 
-bool read_slot_map_file(const std::string& path, std::vector<slot_row>& rows, bool& found, std::string& error)
+bool read_slot_map_file(const std::string& path, slot_map& map, bool& found, std::string& error)
 {
-    rows.clear();
+    map = slot_map{};
     FILE* in = nullptr;
     if (!open_map_file(path, in, found, error))
         return false;
     if (!found)
         return true;
-    slot_reader r{rows, {}, 0, {}, 0};
+    slot_reader r{map, {}, 0, {}, 0};
     char piece[65536];
     bool ok = true;
     for (size_t got = sizeof piece; ok && got == sizeof piece;) {
@@ -193,16 +208,27 @@ bool read_slot_map_file(const std::string& path, std::vector<slot_row>& rows, bo
     return ok;
 }
 
-std::string format_slot_map(const std::vector<slot_row>& rows)
+std::string format_slot_map(const slot_map& map)
 {
-    std::string text = std::string(header) + "\n";
-    for (const slot_row& row : rows)
-        text += row.machine + "," + std::to_string(row.delay) + "\n";
+    // Sized first: a large map's text is written once, not grown by doubling.
+    size_t size = header.size() + 1;
+    for (const slot_row& row : map.rows)
+        size += row.machine_size + std::to_string(row.delay).size() + 2;
+    std::string text;
+    text.reserve(size);
+    text += header;
+    text += '\n';
+    for (const slot_row& row : map.rows) {
+        text += slot_machine(map, row);
+        text += ',';
+        text += std::to_string(row.delay);
+        text += '\n';
+    }
     return text;
 }
 
-bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assign_query& query,
-                slot_plan& plan, std::string& error)
+bool plan_slots(const fleet& names, const slot_map& old, const assign_query& query, slot_plan& plan,
+                std::string& error)
 {
     const plan_query& q = query.starts;
     if (range_span(q.lower, q.upper) > slot_span_max) {
@@ -212,65 +238,92 @@ bool plan_slots(const fleet& names, const std::vector<slot_row>& old, const assi
     }
     plan = slot_plan{};
     plan.query = q;
-    std::unordered_map<std::string, uint32_t> slot_of;
-    for (const slot_row& row : old)
-        slot_of.emplace(row.machine, row.delay);
+    // The old rows by machine (each machine is on one row), and the rows so far.
+    row_index in_old, in_plan;
+    const auto old_machine = [&](size_t i) { return slot_machine(old, old.rows[i]); };
+    for (size_t i = 0; i < old.rows.size(); ++i) {
+        make_room(in_old, i, [&](size_t k) { return text_hash(old_machine(k)); });
+        in_old.slots[find_row(in_old, text_hash(old_machine(i)), [](size_t) { return false; })] =
+            static_cast<uint32_t>(i + 1);
+    }
+    std::vector<unsigned char> still_listed(old.rows.size(), 0);
     std::vector<uint32_t> load(static_cast<size_t>(range_span(q.lower, q.upper)), 0);
-    std::unordered_set<std::string> listed;
-    std::vector<size_t> waiting; // rows that need a slot
+    std::vector<uint32_t> waiting; // rows that need a slot
+    // A machine listed twice is one machine, and runs once: so it is in the
+    // names' draw that the slots are compared with.
+    weight_tally own;
+    slot_map& rows = plan.rows;
+    rows.rows.reserve(names.every_name.size());
     for (const fleet_name& n : names.every_name) {
         // MAP is UTF-8, as the list was, whatever code page the names draw in.
-        std::string machine = name_as_utf8(names.code_page, n);
+        const std::string machine = name_as_utf8(names.code_page, n);
         if (!is_map_machine(machine)) {
             error = "the machine " + shown(machine) +
                     " cannot stand in MAP: it is empty, too long, or holds a comma, a quote, a control byte "
                     "or blanks at an end";
             return false;
         }
-        if (!listed.insert(machine).second)
-            continue;
-        const auto at = slot_of.find(machine);
-        if (at != slot_of.end() && at->second >= q.lower && at->second <= q.upper) {
-            ++load[at->second - q.lower];
+        const uint64_t hash = text_hash(machine);
+        make_room(in_plan, rows.rows.size(),
+                  [&](size_t k) { return text_hash(slot_machine(rows, rows.rows[k])); });
+        const size_t spot =
+            find_row(in_plan, hash, [&](size_t k) { return slot_machine(rows, rows.rows[k]) == machine; });
+        if (in_plan.slots[spot] != 0)
+            continue; // listed twice: one machine
+        tally_weight(own, padded_name_weight(n.bytes));
+        const size_t at =
+            in_old.slots.empty()
+                ? 0
+                : in_old.slots[find_row(in_old, hash, [&](size_t k) { return old_machine(k) == machine; })];
+        const bool was_listed = at != 0;
+        const uint32_t delay = was_listed ? old.rows[at - 1].delay : 0;
+        if (was_listed)
+            still_listed[at - 1] = 1;
+        if (was_listed && delay >= q.lower && delay <= q.upper) {
+            ++load[delay - q.lower];
             ++plan.kept;
         } else {
-            plan.moved += at != slot_of.end() ? size_t{1} : size_t{0};
-            waiting.push_back(plan.rows.size());
+            plan.moved += was_listed ? size_t{1} : size_t{0};
+            waiting.push_back(static_cast<uint32_t>(rows.rows.size()));
         }
-        plan.rows.push_back({std::move(machine), at != slot_of.end() ? at->second : 0});
+        if (!add_slot(rows, machine, delay)) {
+            error = "the list's machines hold more text than a map may (2 GiB)";
+            return false;
+        }
+        in_plan.slots[spot] = static_cast<uint32_t>(rows.rows.size());
     }
-    for (const slot_row& row : old)
-        plan.dropped += listed.count(row.machine) == 0 ? size_t{1} : size_t{0};
+    for (const unsigned char listed : still_listed)
+        plan.dropped += listed == 0 ? size_t{1} : size_t{0};
     // A list under another name model, or a part of the fleet's, would
     // quietly take every deployed slot away: refused as for a map of names.
-    if (!query.allow_drop && 2 * plan.dropped > old.size()) {
+    if (!query.allow_drop && 2 * plan.dropped > old.rows.size()) {
         map_refresh refresh;
         refresh.dropped = plan.dropped;
         refresh.new_machines = waiting.size();
         refresh.renamed = plan.moved;
-        for (const slot_row& row : plan.rows)
-            refresh.machines.push_back(row.machine);
-        std::vector<map_row> earlier;
-        earlier.reserve(old.size());
-        for (const slot_row& row : old)
-            earlier.push_back({row.machine, {}});
-        error = drop_refusal(refresh, earlier, "slots");
+        refresh.earlier_rows = old.rows.size();
+        map_table earlier;
+        for (const slot_row& row : rows.rows)
+            add_row(refresh.rows, slot_machine(rows, row), {}, {});
+        for (const slot_row& row : old.rows)
+            add_row(earlier, slot_machine(old, row), {}, {});
+        error = drop_refusal(refresh, earlier, {}, "slots");
         return false;
     }
     // Each new machine in turn to the emptiest second, round the range.
     const std::vector<uint32_t> order = tie_order(static_cast<uint32_t>(load.size()));
     uint32_t least = 0;
     size_t place = 0;
-    for (const size_t i : waiting) {
+    for (const uint32_t i : waiting) {
         place = emptiest(load, order, least, place);
         ++load[order[place]];
-        plan.rows[i].delay = q.lower + order[place];
+        rows.rows[i].delay = q.lower + order[place];
         ++place;
     }
     plan.added = waiting.size();
     for (const uint32_t l : load)
         plan.peak = std::max(plan.peak, l);
-    const std::vector<weight_group> before = group_by_weight(names.tally);
+    const std::vector<weight_group> before = group_by_weight(own);
     plan.weights_before = before.size();
     plan.before = plan_window(before, q, query.threads);
     return true;

@@ -106,10 +106,11 @@ uint32_t row_peak(const search_state& s, size_t row)
     return *std::max_element(first, first + static_cast<std::ptrdiff_t>(s.slots));
 }
 
-uint32_t row_floor(search_state& s, size_t row)
+namespace {
+
+// row_floor without the cache and the work, which threads cannot share.
+uint32_t floor_of(const search_state& s, size_t row)
 {
-    if (s.floors[row] != 0)
-        return s.floors[row];
     // Room for new machines in each second, and the kept machines there.
     std::vector<uint64_t> room(s.slots, 0), kept(s.slots, 0);
     const weight_pool& p = s.pool;
@@ -120,7 +121,6 @@ uint32_t row_floor(search_state& s, size_t row)
     }
     for (const uint32_t w : s.kept)
         ++kept[slot_of(s, w, row)];
-    s.work += p.weights.size() + s.kept.size();
     // The lowest peak that leaves room enough for every new machine.
     uint64_t low = 1, high = s.new_machines + *std::max_element(kept.begin(), kept.end());
     while (low < high) {
@@ -133,8 +133,37 @@ uint32_t row_floor(search_state& s, size_t row)
         else
             low = mid + 1;
     }
-    s.floors[row] = static_cast<uint32_t>(low);
+    return static_cast<uint32_t>(low);
+}
+
+uint64_t ideal_of(const search_state& s) { return (s.kept.size() + s.new_machines + s.slots - 1) / s.slots; }
+
+} // namespace
+
+uint32_t row_floor(search_state& s, size_t row)
+{
+    if (s.floors[row] == 0) {
+        s.floors[row] = floor_of(s, row);
+        s.work += s.pool.weights.size() + s.kept.size();
+    }
     return s.floors[row];
+}
+
+void fill_floors(search_state& s)
+{
+    const uint64_t ideal = ideal_of(s);
+    std::vector<uint32_t> wanted;
+    for (size_t row = 0; row < s.mixes.size(); ++row)
+        if (s.is_hot[row] == 0 && s.floors[row] == 0 && s.peaks[row] >= std::min(s.level, s.guard) &&
+            s.peaks[row] > ideal)
+            wanted.push_back(static_cast<uint32_t>(row));
+    const size_t per_row = s.pool.weights.size() + s.kept.size();
+    const size_t parts = part_count(s.workers, wanted.size(), draws_per_part / std::max<size_t>(1, per_row));
+    run_in_parts(s.workers, parts, wanted.size(), [&](size_t first, size_t last, size_t) {
+        for (size_t i = first; i < last; ++i)
+            s.floors[wanted[i]] = floor_of(s, wanted[i]);
+    });
+    s.work += wanted.size() * per_row;
 }
 
 void consider_row(search_state& s, size_t row)
@@ -143,8 +172,7 @@ void consider_row(search_state& s, size_t row)
         return;
     // No second can hold fewer than the ideal: a row there has nothing to
     // gain, and its floor need not be counted.
-    const uint64_t ideal = (s.kept.size() + s.new_machines + s.slots - 1) / s.slots;
-    if (s.peaks[row] <= ideal)
+    if (s.peaks[row] <= ideal_of(s))
         return;
     const uint32_t floor = row_floor(s, row);
     const hot_mix h{static_cast<uint32_t>(row), s.counts[row], std::max(s.level, floor),

@@ -42,6 +42,7 @@ struct search_state {
     std::vector<uint32_t> terms;                    // their mix_term
     std::vector<uint32_t> offset_of;                // offsets_by_draw of the range
     std::vector<int64_t> counts;                    // their start seconds
+    int64_t unchanging = 0;                         // start seconds of mix 0, above every row's peak
     std::vector<uint16_t> loads;                    // rows x slots: machines waking in each second
     std::vector<uint32_t> peaks;                    // each row's peak; at least it, between syncs
     std::vector<uint32_t> floors;                   // each row's floor, 0 until needed
@@ -87,6 +88,9 @@ uint32_t row_peak(const search_state& s, size_t row);
 // The lowest peak a row could have: its kept machines where they are, the
 // new ones wherever weights with room for them wake.
 uint32_t row_floor(search_state& s, size_t row);
+
+// The floors of every row consider_row may make hot, on the state's threads.
+void fill_floors(search_state& s);
 
 // Makes the row a hot mix if its peak reaches where the penalty starts.
 void consider_row(search_state& s, size_t row);

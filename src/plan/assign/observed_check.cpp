@@ -34,6 +34,7 @@ struct candidate {
 };
 
 struct checking {
+    const map_table& map;
     const observed_query& query;
     const record_sink& sink;
     observed_report& report;
@@ -76,7 +77,7 @@ std::string drawn_by(const checking& c, const listed_machine& m, std::string_vie
     if (draws(0, time, delay, q))
         return "the empty NAME";
     if (m.row != nullptr && draws(m.own_weight, time, delay, q))
-        return "its own name " + m.name + " (the map gives it " + m.row->name + ")";
+        return "its own name " + m.name + " (the map gives it " + std::string(row_name(c.map, *m.row)) + ")";
     // The name as the log and the list have it, cased and cut other ways.
     for (const std::string_view text : {logged, std::string_view(m.name)}) {
         const size_t dot = text.find('.');
@@ -224,18 +225,19 @@ void find_peaks(const std::unordered_map<int64_t, uint32_t>& wakes, uint32_t dur
     }
 }
 
-void list_machines(checking& c, const fleet& names, const std::vector<map_row>& map)
+void list_machines(checking& c, const fleet& names)
 {
+    const map_table& map = c.map;
     std::unordered_map<std::string, const map_row*> rows, rows_any_case;
-    for (const map_row& row : map) {
-        rows.emplace(row.machine, &row);
-        rows_any_case.emplace(ascii_cased(row.machine, false), &row);
+    for (const map_row& row : map.rows) {
+        rows.emplace(row_machine(map, row), &row);
+        rows_any_case.emplace(ascii_cased(row_machine(map, row), false), &row);
     }
     std::unordered_map<uint32_t, bool> map_weights;
-    for (const map_row& row : map)
-        if (map_weights.emplace(name_weight(row.name.c_str()), true).second)
-            c.map_names.push_back(
-                {name_weight(row.name.c_str()), row.name + " (" + printable(row.machine) + "'s)"});
+    for (const map_row& row : map.rows)
+        if (map_weights.emplace(row_weight(map, row), true).second)
+            c.map_names.push_back({row_weight(map, row), std::string(row_name(map, row)) + " (" +
+                                                             printable(row_machine(map, row)) + "'s)"});
     for (const fleet_name& n : names.every_name) {
         listed_machine m;
         m.name = name_as_utf8(names.code_page, n);
@@ -249,7 +251,7 @@ void list_machines(checking& c, const fleet& names, const std::vector<map_row>& 
                 : any_case != rows_any_case.end() ? any_case->second
                                                   : nullptr;
         if (m.row != nullptr) {
-            m.weight = name_weight(m.row->name.c_str());
+            m.weight = row_weight(map, *m.row);
             ++c.report.map_rows_used;
         }
         c.machines.push_back(std::move(m));
@@ -280,13 +282,12 @@ std::string machine_key(std::string_view machine)
     return ascii_cased(machine.substr(0, seed_name_size - 1), false);
 }
 
-bool check_observed(FILE* in, const fleet& names, const std::vector<map_row>& map,
-                    const observed_query& query, const record_sink& sink, observed_report& report,
-                    std::string& error)
+bool check_observed(FILE* in, const fleet& names, const map_table& map, const observed_query& query,
+                    const record_sink& sink, observed_report& report, std::string& error)
 {
     report = {};
-    checking c{query, sink, report, {}, {}, {}, {}, {}, {}};
-    list_machines(c, names, map);
+    checking c{map, query, sink, report, {}, {}, {}, {}, {}, {}};
+    list_machines(c, names);
     char piece[65536];
     std::string carried; // a line begun in an earlier piece
     bool carried_too_long = false;
@@ -352,7 +353,7 @@ bool check_observed(FILE* in, const fleet& names, const std::vector<map_row>& ma
     return true;
 }
 
-bool check_observed_file(const std::string& path, const fleet& names, const std::vector<map_row>& map,
+bool check_observed_file(const std::string& path, const fleet& names, const map_table& map,
                          const observed_query& query, const record_sink& sink, observed_report& report,
                          std::string& error)
 {

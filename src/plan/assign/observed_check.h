@@ -87,12 +87,11 @@ using record_sink = std::function<bool(const checked_record&)>;
 // (with the map's names where map is not empty) and ends with the machines
 // that did not run, each given to sink. False, with error, when in cannot be
 // read, holds no line of any form, or sink fails.
-bool check_observed(FILE* in, const fleet& names, const std::vector<map_row>& map,
-                    const observed_query& query, const record_sink& sink, observed_report& report,
-                    std::string& error);
+bool check_observed(FILE* in, const fleet& names, const map_table& map, const observed_query& query,
+                    const record_sink& sink, observed_report& report, std::string& error);
 
 // The same for the file at path, or standard input for -.
-bool check_observed_file(const std::string& path, const fleet& names, const std::vector<map_row>& map,
+bool check_observed_file(const std::string& path, const fleet& names, const map_table& map,
                          const observed_query& query, const record_sink& sink, observed_report& report,
                          std::string& error);
 

@@ -120,7 +120,7 @@ int finish_output(bool written)
 // --assign --slots: as --assign, with a delay for each machine.
 int run_slots(const plan_request& request, const fleet& names, const plan_query& query)
 {
-    std::vector<slot_row> old;
+    slot_map old;
     bool found = false;
     std::string error;
     if (!read_slot_map_file(request.assign_path, old, found, error))
@@ -174,7 +174,7 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
         return fail("cannot keep the map in " + request.assign_path + ": " + refused);
     if (request.slots)
         return run_slots(request, names, query);
-    std::vector<map_row> old;
+    map_table old;
     bool found = false;
     std::string error;
     if (!read_map_file(request.assign_path, old, found, error))
@@ -188,15 +188,21 @@ int run_assign(const plan_request& request, const fleet& names, const plan_query
     if (!save_file(request.assign_path, format_map(plan.map.written), source, error, saved_as::state))
         return fail("cannot write " + request.assign_path + ": " + error);
     if (!request.svg_path.empty()) {
-        // The fleet as the map has it: each listed name drawing with its NAME's weight.
-        fleet mapped;
+        // The fleet as the map has it: each listed name drawing with its NAME's
+        // weight; and as it is, each machine once, as the summary counts it.
+        fleet mapped, own;
         mapped.model = names.model;
+        own.model = names.model;
         for (const uint32_t weight : plan.map.weights)
             tally_weight(mapped.tally, weight);
+        for (const uint32_t weight : plan.map.own_weights)
+            tally_weight(own.tally, weight);
         const plan_work work{usable_cores(), chart_points, true, false, 0};
+        names_source read = source;
+        read.inputs.push_back({request.assign_path, "the map"});
         if (!save_file(request.svg_path,
-                       assign_chart_svg(plan_fleet(names, query, work), plan_fleet(mapped, query, work)),
-                       source, error))
+                       assign_chart_svg(plan_fleet(own, query, work), plan_fleet(mapped, query, work)), read,
+                       error))
             return fail("cannot write " + request.svg_path + ": " + error);
     }
     FILE* out = start_report();
@@ -245,7 +251,8 @@ int run_starts(const plan_request& request, const fleet& names, const plan_query
     window.seconds = query.window;
     starts_plan plan;
     std::string error;
-    if (!plan_starts(names, request.starts_path, window, query.lower, query.upper, plan, error))
+    if (!plan_starts(names, request.starts_path, window, query.lower, query.upper, usable_cores(), plan,
+                     error))
         return fail(error);
     for (const std::string& warning : plan.tally.warnings)
         say(warning + "; not planned");
@@ -253,13 +260,18 @@ int run_starts(const plan_request& request, const fleet& names, const plan_query
     if (plan.planned == 0 && !request.svg_path.empty())
         return fail("no start in " + source + " is of a listed machine" +
                     (request.window_given ? " within the window" : "") + ": no chart to draw");
-    const names_source list{request.names_on_standard_input, request.names_path};
+    names_source list{request.names_on_standard_input, request.names_path};
+    if (request.starts_path != "-")
+        list.inputs.push_back({request.starts_path, "the --starts file"});
     if (!request.svg_path.empty() && plan.planned > 0 &&
         !save_file(request.svg_path, load_chart_svg(starts_chart(plan, request.duration, request.capacity)),
                    list, error))
         return fail("cannot write " + request.svg_path + ": " + error);
     FILE* out = start_report();
     if (request.csv) {
+        // No summary counts them: standard error does.
+        for (const std::string& note : starts_notes(plan, source, names.code_page))
+            say(note);
         const bool written = write_starts_csv(out, plan, request.duration);
         return finish_output(end_report(out) && written);
     }
@@ -287,7 +299,7 @@ const char* model_name(name_model model)
 // written); rows as they are read, or the summary at the end.
 int run_observed(const plan_request& request, const fleet& names)
 {
-    std::vector<map_row> map;
+    map_table map;
     std::string error;
     if (!request.assign_path.empty()) {
         bool found = false;
@@ -296,13 +308,11 @@ int run_observed(const plan_request& request, const fleet& names)
                               : "cannot read " + request.assign_path + ": " +
                                     (error.empty() ? std::string("no such file") : error));
         // The rows of the job asked for, or of the map of one job.
-        const bool any_rows = !map.empty();
-        map.erase(std::remove_if(map.begin(), map.end(),
-                                 [&](const map_row& row) { return row.job != request.job; }),
-                  map.end());
+        const bool any_rows = !map.rows.empty();
+        keep_job(map, request.job);
         // Checked against none of the map's names, every record would be
         // judged by the machines' own.
-        if (any_rows && map.empty())
+        if (any_rows && map.rows.empty())
             return fail(
                 request.job.empty()
                     ? request.assign_path + " holds the rows of named jobs only: give --job with the job "

@@ -219,6 +219,9 @@ options_outcome read_assign(plan_request& request, option_reading& reading)
                       "--slots gives the machines of an --assign map fixed delays: give --assign MAP too");
     if (request.slots && !request.job.empty())
         return refuse(reading, "--job is for a map of names; drop it with --slots");
+    if (!request.svg_path.empty() && request.svg_path == request.assign_path)
+        return refuse(reading, "--svg " + request.svg_path +
+                                   " is the map --assign keeps: give the chart another file");
     // The chart is of names drawing before and after a map; slots draw nothing.
     if (request.slots && !request.svg_path.empty())
         return refuse(reading,
@@ -306,6 +309,9 @@ options_outcome read_load_options(const option_texts& texts, plan_request& reque
                                            : arrivals         ? "--starts"
                                                               : "--duration") +
                                    " plans the load of a list; drop --this-machine, --max-load and --assign");
+    if (!request.svg_path.empty() && request.svg_path == request.starts_path)
+        return refuse(reading, "--svg " + request.svg_path +
+                                   " is the file --starts reads: give the chart another file");
     if (request.starts_path == "-" && request.names_on_standard_input)
         return refuse(reading, "--starts - reads standard input, which the names come from: give NAMES-FILE "
                                "or the starts as a file");

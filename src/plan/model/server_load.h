@@ -72,14 +72,21 @@ struct counted_load {
 // The seconds from..to (both included) in the load, which grows to hold them.
 void cover_seconds(counted_load& load, int64_t from, int64_t to);
 
+// One machine started at second start and woke delay seconds later. The
+// load must cover start to start + delay.
+inline void add_start_delay(counted_load& load, int64_t start, uint32_t delay)
+{
+    const auto at = static_cast<size_t>(start - load.first);
+    ++load.starts[at];
+    ++load.wake_ups[at + delay];
+}
+
 // One machine of this weight started at second start: it wakes after its
 // delay at that second. The load must cover start to start + lower +
 // range_slots(lower, upper) - 1, the latest a draw wakes.
 inline void add_start(counted_load& load, uint32_t weight, int64_t start, uint32_t lower, uint32_t upper)
 {
-    const auto at = static_cast<size_t>(start - load.first);
-    ++load.starts[at];
-    ++load.wake_ups[at + delay_at(weight, start, lower, upper)];
+    add_start_delay(load, start, delay_at(weight, start, lower, upper));
 }
 
 } // namespace stagger::planner

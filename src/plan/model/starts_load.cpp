@@ -4,6 +4,7 @@
 #include "base/utc_time.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace stagger::planner {
@@ -68,32 +69,58 @@ bool listed(const name_table& t, const fleet_name& name) { return t.used[find_sl
 
 constexpr size_t not_listed_shown = 10;
 
-// What a name of the reader's slot was found to be: listed or not, and its
-// weight. A log names the same machines again and again.
-struct known_start {
-    fleet_name name;
-    bool valid = false;
-    bool listed = false;
-    uint32_t weight = 0;
+// What a name was found to be: listed or not, and its weight. A log names
+// the same machines again and again: the reader keeps it in the word beside
+// the name, as known | listed << 32 | weight.
+struct name_facts {
+    bool listed;
+    uint32_t weight;
+};
+constexpr uint64_t facts_known = uint64_t{1} << 63;
+
+// A start of a listed machine within the window, and its delay there.
+struct planned_start {
+    int64_t time;
+    uint32_t delay;
 };
 
-const known_start& look_up(std::vector<known_start>& known, const name_table& t, const start_row& row,
-                           known_start& scratch)
+// What the rows of one part of a block come to, read on its own thread;
+// gathered into the plan in the file's order once the block is read.
+struct part_starts {
+    std::vector<planned_start> planned;
+    uint64_t not_listed = 0;
+    uint64_t outside = 0;
+    std::vector<fleet_name> not_listed_names; // the part's first few, each once
+    bool more_not_listed = false;             // and others beyond them
+};
+
+// more: set when NAME is another machine than those shown, and no more fit.
+void add_once(std::vector<fleet_name>& shown, bool& more, const fleet_name& name)
 {
-    known_start& k = row.slot < known.size() ? known[row.slot] : scratch;
-    if (k.valid && same_name(k.name, row.name))
-        return k;
-    k.name = row.name;
-    k.valid = true;
-    k.listed = listed(t, row.name);
-    k.weight = padded_name_weight(row.name.bytes);
-    return k;
+    if (std::any_of(shown.begin(), shown.end(), [&](const fleet_name& n) { return same_name(n, name); }))
+        return;
+    if (shown.size() < not_listed_shown)
+        shown.push_back(name);
+    else
+        more = true;
+}
+
+name_facts look_up(const name_table& t, const start_row& row)
+{
+    const uint64_t kept = row.note != nullptr ? row.note->load(std::memory_order_relaxed) : 0;
+    if (kept != 0)
+        return {(kept >> 32 & 1) != 0, static_cast<uint32_t>(kept)};
+    const name_facts facts{listed(t, row.name), padded_name_weight(row.name.bytes)};
+    if (row.note != nullptr)
+        row.note->store(facts_known | (facts.listed ? uint64_t{1} << 32 : 0) | facts.weight,
+                        std::memory_order_relaxed);
+    return facts;
 }
 
 } // namespace
 
 bool plan_starts(const fleet& names, const std::string& path, const starts_window& window, uint32_t lower,
-                 uint32_t upper, starts_plan& plan, std::string& error)
+                 uint32_t upper, unsigned threads, starts_plan& plan, std::string& error)
 {
     const name_table table = table_of(names);
     const name_rules rules{names.model, names.code_page, false};
@@ -107,41 +134,54 @@ bool plan_starts(const fleet& names, const std::string& path, const starts_windo
         cover_seconds(load, window.from, to + reach);
     bool any = false;
     std::string too_wide;
-    std::vector<known_start> known(start_name_slots);
-    known_start scratch;
-    const auto take = [&](const start_row& row) {
-        const known_start& k = look_up(known, table, row, scratch);
-        if (!k.listed) {
-            ++plan.not_listed;
-            auto& shown = plan.not_listed_names;
-            if (shown.size() < not_listed_shown &&
-                std::none_of(shown.begin(), shown.end(),
-                             [&](const fleet_name& n) { return same_name(n, row.name); }))
-                shown.push_back(row.name);
-            return;
-        }
-        if (row.time < from || row.time > to) {
-            ++plan.outside;
-            return;
-        }
-        if (!too_wide.empty())
-            return;
-        const int64_t earliest = any ? std::min(plan.earliest, row.time) : row.time;
-        const int64_t latest = any ? std::max(plan.latest, row.time) : row.time;
-        if (!window.seconds_given && latest - earliest >= longest_starts_span) {
-            too_wide = "the starts in " + path + " span more than a year (" + format_time(earliest) + " to " +
-                       format_time(latest) + "): give --at and --window";
-            return;
-        }
-        if (!window.seconds_given)
-            cover_seconds(load, row.time, row.time + reach);
-        plan.earliest = earliest;
-        plan.latest = latest;
-        any = true;
-        ++plan.planned;
-        add_start(load, k.weight, row.time, lower, upper);
+    std::vector<part_starts> parts(starts_parts(threads));
+    // On the part's thread: what can be known of a row on its own.
+    const auto take = [&](size_t k, const start_row& row) {
+        part_starts& part = parts[k];
+        const name_facts facts = look_up(table, row);
+        if (!facts.listed) {
+            ++part.not_listed;
+            add_once(part.not_listed_names, part.more_not_listed, row.name);
+        } else if (row.time < from || row.time > to)
+            ++part.outside;
+        else
+            part.planned.push_back({row.time, delay_at(facts.weight, row.time, lower, upper)});
     };
-    if (!read_starts_file(path, rules, take, plan.tally, error))
+    // Then, in the file's order, the load: its seconds grow with the starts
+    // where no window is given, as long as they span less than a year.
+    const auto block_done = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            part_starts& part = parts[k];
+            plan.not_listed += part.not_listed;
+            plan.outside += part.outside;
+            for (const fleet_name& name : part.not_listed_names)
+                add_once(plan.not_listed_names, plan.more_not_listed, name);
+            plan.more_not_listed = plan.more_not_listed || part.more_not_listed;
+            for (const planned_start& start : part.planned) {
+                if (!too_wide.empty())
+                    break;
+                const int64_t earliest = any ? std::min(plan.earliest, start.time) : start.time;
+                const int64_t latest = any ? std::max(plan.latest, start.time) : start.time;
+                if (!window.seconds_given && latest - earliest >= longest_starts_span) {
+                    too_wide = "the starts in " + path + " span more than a year (" + format_time(earliest) +
+                               " to " + format_time(latest) + "): give --at and --window";
+                    break;
+                }
+                if (!window.seconds_given)
+                    cover_seconds(load, start.time, start.time + reach);
+                plan.earliest = earliest;
+                plan.latest = latest;
+                any = true;
+                ++plan.planned;
+                add_start_delay(load, start.time, start.delay);
+            }
+            part.not_listed = part.outside = 0;
+            part.not_listed_names.clear();
+            part.more_not_listed = false;
+            part.planned.clear();
+        }
+    };
+    if (!read_starts_file(path, rules, threads, take, block_done, plan.tally, error))
         return false;
     if (!too_wide.empty()) {
         error = too_wide;

@@ -30,6 +30,7 @@ struct starts_plan {
     uint64_t not_listed = 0;                  // starts of machines the list does not hold
     uint64_t outside = 0;                     // starts of listed machines outside the window
     std::vector<fleet_name> not_listed_names; // the first few, each once
+    bool more_not_listed = false;             // machines the list lacks beyond those named
     int64_t earliest = 0, latest = 0;         // of the starts planned
 };
 
@@ -37,10 +38,11 @@ struct starts_plan {
 inline constexpr int64_t longest_starts_span = int64_t{365} * 86400;
 
 // Plans the starts in the file at path (or standard input for "-") for the
-// names of the fleet, which must keep every name. False, with error set,
-// when the file cannot be read, or, without a window, its starts span more
-// than a year.
+// names of the fleet, which must keep every name, reading it on up to
+// threads threads (the plan is the same for any number). False, with error
+// set, when the file cannot be read, or, without a window, its starts span
+// more than a year.
 bool plan_starts(const fleet& names, const std::string& path, const starts_window& window, uint32_t lower,
-                 uint32_t upper, starts_plan& plan, std::string& error);
+                 uint32_t upper, unsigned threads, starts_plan& plan, std::string& error);
 
 } // namespace stagger::planner

@@ -116,14 +116,14 @@ bool write_slot_summary(FILE* out, const fleet& names, const slot_plan& plan, co
     std::fprintf(out, "map written:         %s (a fixed delay for each machine)\n",
                  printable(map_path).c_str());
     std::fprintf(out, "  machines:          %zu: %zu kept their slot, %zu new, %zu dropped\n",
-                 plan.rows.size(), plan.kept, plan.added - plan.moved, plan.dropped);
+                 plan.rows.rows.size(), plan.kept, plan.added - plan.moved, plan.dropped);
     if (plan.moved > 0)
         std::fprintf(out, "  moved:             %zu, whose slot lay outside %u..%u\n", plan.moved, q.lower,
                      q.upper);
     // A slot is the same delay at every start second: each figure is the slots' peak.
     const peak_stats& a = plan.before.all;
     std::fprintf(out, "peak load            names' draw   with the slots   (ideal %llu)\n",
-                 static_cast<unsigned long long>(ideal_load(plan.rows.size(), q.lower, q.upper)));
+                 static_cast<unsigned long long>(ideal_load(plan.rows.rows.size(), q.lower, q.upper)));
     std::fprintf(out, "  median:            %11u   %14u\n", a.median, plan.peak);
     std::fprintf(out, "  99th percentile:   %11u   %14u\n", a.p99, plan.peak);
     std::fprintf(out, "  99.9th percentile: %11u   %14u\n", a.p999, plan.peak);
@@ -135,7 +135,8 @@ bool write_slot_summary(FILE* out, const fleet& names, const slot_plan& plan, co
                      "mix-0 seconds:       %zu: every NAME draws the same delay then; slots do not draw\n",
                      plan.before.mix_zero_starts.size());
     }
-    write_advice(out, map_advice(a.p99, plan.peak, ideal_load(plan.rows.size(), q.lower, q.upper), true));
+    write_advice(out,
+                 map_advice(a.p99, plan.peak, ideal_load(plan.rows.rows.size(), q.lower, q.upper), true));
     return std::ferror(out) == 0;
 }
 

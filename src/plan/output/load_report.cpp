@@ -89,6 +89,34 @@ std::string spread_lines(const spread_report& report)
     return text;
 }
 
+namespace {
+
+// The first machines the list lacks, and "..." when there are more.
+std::string not_listed_text(const starts_plan& plan, unsigned code_page)
+{
+    std::string names;
+    for (const fleet_name& name : plan.not_listed_names)
+        names += (names.empty() ? "" : ", ") + name_as_utf8(code_page, name);
+    if (plan.more_not_listed)
+        names += ", ...";
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> starts_notes(const starts_plan& plan, const std::string& source, unsigned code_page)
+{
+    std::vector<std::string> notes;
+    if (plan.not_listed > 0)
+        notes.push_back(
+            source + ": " + std::to_string(plan.not_listed) + (plan.not_listed == 1 ? " row" : " rows") +
+            " of machines the list does not hold, not planned: " + not_listed_text(plan, code_page));
+    if (plan.outside > 0)
+        notes.push_back(source + ": " + std::to_string(plan.outside) +
+                        (plan.outside == 1 ? " row" : " rows") + " outside the window, not planned");
+    return notes;
+}
+
 std::string starts_lines(const starts_plan& plan, const std::string& source, uint32_t duration,
                          unsigned code_page)
 {
@@ -99,14 +127,8 @@ std::string starts_lines(const starts_plan& plan, const std::string& source, uin
     append(text, "  planned:           %llu\n", ull(plan.planned));
     append(text, "  outside window:    %llu\n", ull(plan.outside));
     append(text, "  not in the list:   %llu\n", ull(plan.not_listed));
-    if (!plan.not_listed_names.empty()) {
-        std::string names;
-        for (const fleet_name& name : plan.not_listed_names)
-            names += (names.empty() ? "" : ", ") + name_as_utf8(code_page, name);
-        if (plan.not_listed_names.size() < plan.not_listed)
-            names += ", ...";
-        append(text, "    %s\n", names.c_str());
-    }
+    if (!plan.not_listed_names.empty())
+        append(text, "    %s\n", not_listed_text(plan, code_page).c_str());
     append(text, "  unreadable time:   %llu\n", ull(t.unreadable_time));
     append(text, "  machine unknown:   %llu  (no name can be known for it)\n", ull(t.unplannable));
     if (plan.planned == 0) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace stagger::planner {
 
@@ -26,6 +27,11 @@ struct spread_report {
 std::string spread_lines(const spread_report& report);
 std::string starts_lines(const starts_plan& plan, const std::string& source, uint32_t duration,
                          unsigned code_page);
+
+// With --csv, which has no summary: the rows not planned for a machine the
+// list lacks or a time outside the window, one message each, for standard
+// error (none when every row was planned).
+std::vector<std::string> starts_notes(const starts_plan& plan, const std::string& source, unsigned code_page);
 
 // A value of sum / divisor to places decimals (at most 6), rounded half up,
 // without trailing zeros.

@@ -147,6 +147,11 @@ std::string refusal(const file_facts& target, const names_source& names)
     fs_error ignored;
     if (!names.standard_input && look_at_path(names.path, list, ignored) && same_file(list, target))
         return "it is the names file; choose another file";
+    for (const read_input& input : names.inputs) {
+        file_facts read;
+        if (look_at_path(input.path, read, ignored) && same_file(read, target))
+            return "it is " + input.what + "; choose another file";
+    }
     file_facts in;
     const bool readable = look_at_descriptor(0, in);
     if (target.descriptor == 0 ||
