@@ -2,8 +2,6 @@
 
 namespace stagger::planner {
 
-namespace {
-
 void append_utf8(std::string& out, uint32_t code_point)
 {
     if (code_point < 0x80) {
@@ -22,6 +20,8 @@ void append_utf8(std::string& out, uint32_t code_point)
         out += static_cast<char>(0x80 | (code_point & 0x3F));
     }
 }
+
+namespace {
 
 // One UTF-16 code unit; false when it cannot stand where it is.
 bool take_unit(utf8_decoder& d, uint32_t unit, std::string& out)

@@ -20,6 +20,9 @@ struct utf8_decoder {
     uint32_t high_surrogate = 0; // the first half of a UTF-16 pair, or 0
 };
 
+// Appends the UTF-8 bytes of one character.
+void append_utf8(std::string& out, uint32_t code_point);
+
 // Appends the UTF-8 of the next piece of a list to out, dropping a byte-order
 // mark. False at the first malformed UTF-16 code unit; out then holds what
 // came before it.

@@ -1,5 +1,7 @@
 #include "observed_log.h"
 
+#include "encoding.h"
+
 #include "base/utc_time.h"
 
 #include <cstring>
@@ -287,16 +289,7 @@ bool json_string(std::string_view text, size_t& at, std::string& value)
                 code = code * 16 + static_cast<unsigned>(digit);
             }
             at += 4;
-            if (code < 0x80) {
-                value += static_cast<char>(code);
-            } else if (code < 0x800) {
-                value += static_cast<char>(0xC0 | (code >> 6));
-                value += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                value += static_cast<char>(0xE0 | (code >> 12));
-                value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                value += static_cast<char>(0x80 | (code & 0x3F));
-            }
+            append_utf8(value, code);
             break;
         }
         default:
