@@ -1486,6 +1486,16 @@ TEST(PlanInput, OutOfMemorySaysHowManyNamesWereRead)
     fs::remove_all(dir);
 }
 
+// In a child before it runs the planner: no process or thread more may start,
+// as the user ROOT_AS when run as root.
+void hold_to_one_process(uid_t root_as)
+{
+    const rlimit none{1, 1};
+    setrlimit(RLIMIT_NPROC, &none);
+    if (geteuid() == 0 && (setgid(root_as) != 0 || setuid(root_as) != 0))
+        _exit(126);
+}
+
 TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
 {
     std::string fleet;
@@ -1495,16 +1505,13 @@ TEST(PlanWindow, PlansAloneWhenNoThreadCanStart)
                                         "1700000000",   "--window", "20000"};
     const outcome all = run(plan_path(), args, output::pipe, fleet);
     ASSERT_EQ(exit_status(all), 0) << all.errors;
-    // No process or thread more for this user: as nobody if run as root, for
-    // whom the limit does not count. A sanitizer's leak check needs a thread
-    // of its own at exit, so it is left out here.
+    // No process or thread more for this user. Root is not held to the
+    // limit, so a root run takes a user of its own, which no other test's
+    // process shares: one that did would make even the program's start fail.
+    // A sanitizer's leak check needs a thread of its own at exit, so it is
+    // left out here.
     child_environment = {"ASAN_OPTIONS=detect_leaks=0"};
-    const outcome alone = run(plan_path(), args, output::pipe, fleet, [] {
-        const rlimit none{1, 1};
-        setrlimit(RLIMIT_NPROC, &none);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(126);
-    });
+    const outcome alone = run(plan_path(), args, output::pipe, fleet, [] { hold_to_one_process(65531); });
     child_environment.clear();
     EXPECT_EQ(exit_status(alone), 0) << alone.errors;
     EXPECT_EQ(alone.output, all.output);
@@ -1549,12 +1556,7 @@ TEST(PlanLoad, StartsPlanTheSameOnAnyNumberOfThreads)
         EXPECT_EQ(one.output, all.output);
         EXPECT_EQ(one.errors, all.errors);
         child_environment = {"ASAN_OPTIONS=detect_leaks=0"};
-        const outcome alone = run(plan_path(), args, output::pipe, {}, [] {
-            const rlimit none{1, 1};
-            setrlimit(RLIMIT_NPROC, &none);
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(126);
-        });
+        const outcome alone = run(plan_path(), args, output::pipe, {}, [] { hold_to_one_process(65532); });
         child_environment.clear();
         EXPECT_EQ(exit_status(alone), 0) << alone.errors;
         EXPECT_EQ(alone.output, all.output);
