@@ -58,29 +58,38 @@ std::optional<std::string> move_off_mix_zero(const fleet&, const fleet_plan& pla
            (one_start ? "a peak of " : "whose worst start has ") + machines(best) + " in one second";
 }
 
+// "N names share G weights", for the names that share a weight (groups of
+// more than one name); empty where none do.
+template <typename Groups> std::string names_sharing(const Groups& groups)
+{
+    size_t shared_groups = 0, shared = 0;
+    for (const auto& g : groups)
+        if (g.name_count > 1) {
+            ++shared_groups;
+            shared += g.name_count;
+        }
+    if (shared_groups == 0)
+        return {};
+    return std::to_string(shared) + " names share " + std::to_string(shared_groups) +
+           (shared_groups == 1 ? " weight" : " weights");
+}
+
 // Names that share weights wake together: --assign gives each machine a
 // NAME of a weight of its own. The figures are those of the map's first
 // choice of weights, which its search only lowers; the mix-0 seconds,
 // where no choice of names helps, are left out of the worst.
 std::optional<std::string> assign_names(const fleet&, const fleet_plan& plan)
 {
-    size_t groups = 0, shared = 0;
-    for (const shared_weight& s : plan.shared)
-        if (s.name_count > 1) {
-            ++groups;
-            shared += s.name_count;
-        }
-    if (groups == 0)
+    const std::string sharing = names_sharing(plan.shared);
+    if (sharing.empty())
         return std::nullopt;
     const plan_query& q = plan.query;
-    const std::string said = std::to_string(shared) + " names share " + std::to_string(groups) +
-                             (groups == 1 ? " weight" : " weights") +
-                             " and wake together: --assign FILE gives each machine a NAME of its own weight";
+    const std::string said =
+        sharing + " and wake together: --assign FILE gives each machine a NAME of its own weight";
     // Past the weights the names can have, --assign spreads them over all of
     // them; figures for so many names would cost more than the plan.
     if (plan.name_count > assignable_weight_count())
-        return std::to_string(shared) + " names share " + std::to_string(groups) +
-               " weights and wake together: --assign FILE spreads the machines evenly over the " +
+        return sharing + " and wake together: --assign FILE spreads the machines evenly over the " +
                std::to_string(assignable_weight_count()) + " weights a NAME can have";
     mix_census census = count_mixes(q);
     const uint64_t cost = static_cast<uint64_t>(census.cases.size()) * plan.name_count;
@@ -141,39 +150,27 @@ std::vector<std::string> summary_advice(const fleet& names, const fleet_plan& pl
 
 std::vector<std::string> load_advice(const fleet_plan& plan)
 {
-    size_t groups = 0, shared = 0;
-    for (const shared_weight& s : plan.shared)
-        if (s.name_count > 1) {
-            ++groups;
-            shared += s.name_count;
-        }
-    if (groups == 0)
+    const std::string sharing = names_sharing(plan.shared);
+    if (sharing.empty())
         return {};
-    return {std::to_string(shared) + " names share " + std::to_string(groups) +
-            (groups == 1 ? " weight" : " weights") +
-            " and wake together wherever they start: --assign FILE gives each machine a NAME of its own "
-            "weight"};
+    return {
+        sharing +
+        " and wake together wherever they start: --assign FILE gives each machine a NAME of its own weight"};
 }
 
 std::vector<std::string> range_help(const range_table& table, const std::vector<weight_group>& groups)
 {
     std::vector<std::string> lines;
-    size_t shared = 0, shared_groups = 0;
-    for (const weight_group& g : groups)
-        if (g.name_count > 1) {
-            shared += g.name_count;
-            ++shared_groups;
-        }
+    const std::string sharing = names_sharing(groups);
     const std::string cap = table.capped ? "within --max-wait" : "within the widest range";
-    if (shared_groups > 0)
+    if (!sharing.empty())
         lines.push_back(
-            "no wider wait " + cap + ": " + std::to_string(shared) + " names share " +
-            std::to_string(shared_groups) + (shared_groups == 1 ? " weight" : " weights") +
+            "no wider wait " + cap + ": " + sharing +
             " and always wake together; --assign FILE gives each machine a NAME of its own weight");
     std::string other = "spreading the starts over more time (--spread shows what that does)";
     if (table.goal.capacity > 0)
         other += ", or a shorter job than " + std::to_string(table.goal.duration) + " s";
-    lines.push_back((shared_groups == 0 ? "no wider wait " + cap + ": what would help is " : "or ") + other);
+    lines.push_back((sharing.empty() ? "no wider wait " + cap + ": what would help is " : "or ") + other);
     return lines;
 }
 
