@@ -25,16 +25,6 @@ constexpr std::string_view job_header = "machine,job,name";
 // In place of a machine's index: none left to note.
 constexpr size_t no_machine = ~size_t{0};
 
-// A value as a message shows it: control bytes as text, a long one cut.
-std::string shown(std::string_view text)
-{
-    constexpr size_t most = 40;
-    std::string quoted(1, '"');
-    quoted += printable(text.substr(0, most));
-    quoted += text.size() > most ? "...\"" : "\"";
-    return quoted;
-}
-
 // Where a row's NAME is in the table's text, its length first; else the
 // row's name is the weight of the planner's own NAME, 0 for none.
 constexpr uint32_t name_in_text = 0x80000000u;
@@ -76,14 +66,11 @@ bool refuse(const map_reader& r, const std::string& why, std::string& error)
 
 bool take_header(map_reader& r, std::string_view line, std::string& error)
 {
-    // Excel's "CSV UTF-8" starts with a byte-order mark: the text is UTF-8 all the same.
-    if (line.substr(0, 3) == "\xEF\xBB\xBF")
-        line.remove_prefix(3);
-    if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF")
-        return refuse(r, "starts with a UTF-16 byte-order mark; MAP is UTF-8 text: save it so", error);
+    if (std::string why; !drop_map_byte_order_mark(line, why))
+        return refuse(r, why, error);
     r.jobs = line == job_header;
     if (line != header && !r.jobs)
-        return refuse(r, shown(line) + " is not the header machine,name or machine,job,name", error);
+        return refuse(r, shown_in_map(line) + " is not the header machine,name or machine,job,name", error);
     return true;
 }
 
@@ -102,19 +89,22 @@ bool take_row(map_reader& r, std::string_view line, std::string& error)
     const size_t second = comma == std::string_view::npos ? comma : line.find(',', comma + 1);
     const size_t last = r.jobs ? second : comma;
     if (last == std::string_view::npos || line.find(',', last + 1) != std::string_view::npos)
-        return refuse(
-            r, shown(line) + (r.jobs ? " is not one machine,job,name row" : " is not one machine,name row"),
-            error);
+        return refuse(r,
+                      shown_in_map(line) +
+                          (r.jobs ? " is not one machine,job,name row" : " is not one machine,name row"),
+                      error);
     const std::string_view machine = line.substr(0, comma), name = line.substr(last + 1);
     const std::string_view job = r.jobs ? line.substr(comma + 1, second - comma - 1) : std::string_view();
     if (!is_map_machine(machine))
-        return refuse(r, "the machine " + shown(machine) + " cannot stand in MAP", error);
+        return refuse(r, "the machine " + shown_in_map(machine) + " cannot stand in MAP", error);
     if (!job.empty() && !is_job_name(job))
-        return refuse(r, "the job " + shown(job) + " is not 1 to 32 bytes of A-Z a-z 0-9 . _ -", error);
+        return refuse(r, "the job " + shown_in_map(job) + " is not 1 to 32 bytes of A-Z a-z 0-9 . _ -",
+                      error);
     if (!is_assignable_name(name))
-        return refuse(
-            r, "the name " + shown(name) + " is not 1 to 15 bytes of A-Z a-z 0-9 - starting with a letter",
-            error);
+        return refuse(r,
+                      "the name " + shown_in_map(name) +
+                          " is not 1 to 15 bytes of A-Z a-z 0-9 - starting with a letter",
+                      error);
     // A machine has a row for each job.
     uint16_t job_at = 0;
     if (!find_job(r.map, job, job_at))
@@ -128,8 +118,9 @@ bool take_row(map_reader& r, std::string_view line, std::string& error)
     // The header is line 1, and each line after it a row.
     if (const size_t row = r.rows.slots[at]; row != 0)
         return refuse(r,
-                      "the machine " + shown(machine) + (job.empty() ? "" : " with the job " + shown(job)) +
-                          " is already on line " + std::to_string(row + 1),
+                      "the machine " + shown_in_map(machine) +
+                          (job.empty() ? "" : " with the job " + shown_in_map(job)) + " is already on line " +
+                          std::to_string(row + 1),
                       error);
     if (!add_row(r.map, machine, job, name))
         return refuse(r, "MAP holds more text than the planner reads (2 GiB)", error);
@@ -299,6 +290,27 @@ bool is_job_name(std::string_view text)
     return true;
 }
 
+std::string shown_in_map(std::string_view text)
+{
+    constexpr size_t most = 40;
+    std::string quoted(1, '"');
+    quoted += printable(text.substr(0, most));
+    quoted += text.size() > most ? "...\"" : "\"";
+    return quoted;
+}
+
+bool drop_map_byte_order_mark(std::string_view& line, std::string& why)
+{
+    // The text is UTF-8 all the same.
+    if (line.substr(0, 3) == "\xEF\xBB\xBF")
+        line.remove_prefix(3);
+    if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF") {
+        why = "starts with a UTF-16 byte-order mark; MAP is UTF-8 text: save it so";
+        return false;
+    }
+    return true;
+}
+
 bool is_map_machine(std::string_view text)
 {
     if (text.empty() || text.size() > map_line_max / 2 || text.front() == ' ' || text.back() == ' ')
@@ -433,7 +445,7 @@ bool plan_refresh(map_table listed, const map_table& earlier, std::string_view j
     const auto machine = [&](size_t entry) { return row_machine(listed, rows[entry]); };
     for (size_t entry = 0; entry < rows.size(); ++entry)
         if (!is_map_machine(machine(entry))) {
-            error = "the machine " + shown(machine(entry)) +
+            error = "the machine " + shown_in_map(machine(entry)) +
                     " cannot stand in MAP: it is empty, too long, or holds a comma, a quote, a control byte "
                     "or blanks at an end";
             return false;
@@ -595,7 +607,7 @@ std::string drop_cause(const map_refresh& refresh, const map_table& earlier, std
         }
     }
     if (alike > 0 && 2 * alike >= refresh.dropped)
-        return "the map's " + shown(example) + " is " + shown(example_listed) +
+        return "the map's " + shown_in_map(example) + " is " + shown_in_map(example_listed) +
                " in the list: was the map written with another --names model?";
     const size_t machines = refresh.rows.rows.size();
     if (2 * machines < refresh.earlier_rows)

@@ -73,6 +73,13 @@ inline constexpr size_t map_line_max = 1024;
 // comma, quote or control byte, no blank at either end, and short enough.
 bool is_map_machine(std::string_view text);
 
+// A value as a map's messages show it: control bytes as text, a long one cut.
+std::string shown_in_map(std::string_view text);
+
+// Drops the byte-order mark that Excel's "CSV UTF-8" puts before a map's
+// first line. False, with why, where the line starts with a UTF-16 one.
+bool drop_map_byte_order_mark(std::string_view& line, std::string& why);
+
 // Reads MAP's text: the header "machine,name", then a "machine,name" row for
 // each machine (or "machine,job,name" and a row for each machine and job,
 // the job empty for the rows of a map of one job), each line ending in LF or

@@ -1,6 +1,5 @@
 #include "assign_slots.h"
 
-#include "base/printable.h"
 #include "input/code_page_name.h"
 #include "row_index.h"
 
@@ -14,12 +13,6 @@ namespace stagger::planner {
 namespace {
 
 constexpr std::string_view header = "machine,delay";
-
-std::string shown(std::string_view text)
-{
-    constexpr size_t most = 40;
-    return "\"" + printable(text.substr(0, most)) + (text.size() > most ? "...\"" : "\"");
-}
 
 bool read_delay(std::string_view text, uint32_t& delay)
 {
@@ -59,12 +52,9 @@ bool take_line(slot_reader& r, std::string_view line, std::string& error)
     if (line.find('\r') != std::string_view::npos)
         return refuse(r, "holds a carriage return inside it", error);
     if (r.line == 1) {
-        // Excel's "CSV UTF-8" starts with a byte-order mark: the text is UTF-8 all the same.
-        if (line.substr(0, 3) == "\xEF\xBB\xBF")
-            line.remove_prefix(3);
-        if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF")
-            return refuse(r, "starts with a UTF-16 byte-order mark; MAP is UTF-8 text: save it so", error);
-        return line == header || refuse(r, shown(line) + " is not the header machine,delay", error);
+        if (std::string why; !drop_map_byte_order_mark(line, why))
+            return refuse(r, why, error);
+        return line == header || refuse(r, shown_in_map(line) + " is not the header machine,delay", error);
     }
     // An editor may leave one empty line at the end; inside, one is a fault.
     if (r.blank_line != 0) {
@@ -77,22 +67,24 @@ bool take_line(slot_reader& r, std::string_view line, std::string& error)
     }
     const size_t comma = line.find(',');
     if (comma == std::string_view::npos || line.find(',', comma + 1) != std::string_view::npos)
-        return refuse(r, shown(line) + " is not one machine,delay row", error);
+        return refuse(r, shown_in_map(line) + " is not one machine,delay row", error);
     const std::string_view machine = line.substr(0, comma);
     uint32_t delay = 0;
     if (!is_map_machine(machine))
-        return refuse(r, "the machine " + shown(machine) + " cannot stand in MAP", error);
+        return refuse(r, "the machine " + shown_in_map(machine) + " cannot stand in MAP", error);
     if (!read_delay(line.substr(comma + 1), delay))
-        return refuse(r, "the delay " + shown(line.substr(comma + 1)) + " is not a whole number of seconds",
-                      error);
+        return refuse(
+            r, "the delay " + shown_in_map(line.substr(comma + 1)) + " is not a whole number of seconds",
+            error);
     const slot_map& map = r.map;
     make_room(r.rows, map.rows.size(), [&](size_t i) { return text_hash(slot_machine(map, map.rows[i])); });
     const size_t at = find_row(r.rows, text_hash(machine),
                                [&](size_t i) { return slot_machine(map, map.rows[i]) == machine; });
     // The header is line 1, and each line after it a row.
     if (const size_t row = r.rows.slots[at]; row != 0)
-        return refuse(r, "the machine " + shown(machine) + " is already on line " + std::to_string(row + 1),
-                      error);
+        return refuse(
+            r, "the machine " + shown_in_map(machine) + " is already on line " + std::to_string(row + 1),
+            error);
     if (!add_slot(r.map, machine, delay))
         return refuse(r, "MAP holds more text than the planner reads (2 GiB)", error);
     r.rows.slots[at] = static_cast<uint32_t>(map.rows.size());
@@ -258,7 +250,7 @@ bool plan_slots(const fleet& names, const slot_map& old, const assign_query& que
         // MAP is UTF-8, as the list was, whatever code page the names draw in.
         const std::string machine = name_as_utf8(names.code_page, n);
         if (!is_map_machine(machine)) {
-            error = "the machine " + shown(machine) +
+            error = "the machine " + shown_in_map(machine) +
                     " cannot stand in MAP: it is empty, too long, or holds a comma, a quote, a control byte "
                     "or blanks at an end";
             return false;
