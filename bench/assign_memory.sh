@@ -11,10 +11,8 @@
 #   MANY=100000 bash bench/assign_memory.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/build.sh
+. bench/build.sh
 many=${MANY:-1000000}
 seq -f 'WS-%07g' 1 "$many" >"$work/names.txt"
 python3 - "$work" build/bench/stagger-plan "$many" <<'PY'

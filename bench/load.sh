@@ -14,15 +14,16 @@
 #   RUNS=9 bash bench/load.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/build.sh
+. bench/build.sh
 floor=build/bench/bench/plan_floor
 "$floor" names 10000 2 >"$work/10k.txt"
 awk 'BEGIN { for (i = 1; i <= 2000; i++) printf "WS-%04d\n", i }' >"$work/ws.txt"
 python3 - "$work" build/bench/stagger-plan "${RUNS:-5}" <<'PY'
-import os, random, statistics, subprocess, sys, time
+import os, random, sys
+
+sys.path.insert(0, "bench")
+from measure import measure, print_rows
 
 work, plan, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 at = 1798443900  # 2026-12-28T07:45:00Z
@@ -37,26 +38,6 @@ for rows in (100_000, 1_000_000):
         for _ in range(rows):
             second = min(86399, max(0, int(rng.gauss(8 * 3600, 2 * 3600))))
             f.write(f"{rng.choice(fleet)},{at - 7 * 3600 - 2700 + second}\n")
-
-def run(cmd):
-    with open(os.devnull, "wb") as o:
-        t = time.perf_counter()
-        p = subprocess.Popen(cmd, stdout=o)
-        _, status, usage = os.wait4(p.pid, 0)
-        wall = time.perf_counter() - t
-    if status != 0:
-        sys.exit(f"failed: {' '.join(cmd)}")
-    return wall, usage.ru_maxrss
-
-def measure(cases):
-    walls = {k: [] for k in cases}
-    peaks = {k: 0 for k in cases}
-    for _ in range(runs):
-        for k, cmd in cases.items():
-            w, m = run(cmd)
-            walls[k].append(w)
-            peaks[k] = max(peaks[k], m)
-    return {k: statistics.median(v) for k, v in walls.items()}, peaks
 
 day_start = at - 7 * 3600 - 2700  # midnight
 base = lambda n: [plan, "30", "90", names[n]]
@@ -73,7 +54,7 @@ cases[("daily", "10k")] = base("10k") + ["--at", str(day_start), "--window", "31
 cases[("daily", "10k", "duration")] = cases[("daily", "10k")] + ["--duration", "30"]
 cases[("spread", "ws", "duration")] = cases[("spread", "ws")] + ["--duration", "30"]
 print(f"cores here: {len(os.sched_getaffinity(0))}; medians of {runs} runs")
-wall, peak = measure(cases)
+wall, peak = measure(cases, runs)
 rows_out = []
 def row(what, figure, target=""):
     rows_out.append((what, figure, target))
@@ -90,7 +71,5 @@ row("--duration 30 against none, a daily job over a year, 10,000 names",
     ratio(("daily", "10k", "duration"), ("daily", "10k")), "at most 1.2x")
 row("--duration 30 against none, --spread 1800, 2,000 WS- names",
     ratio(("spread", "ws", "duration"), ("spread", "ws")), "at most 1.2x")
-width = max(len(r[0]) for r in rows_out)
-for what, figure, target in rows_out:
-    print(f"  {what:<{width}}  {figure}" + (f"  (target {target})" if target else ""))
+print_rows(rows_out)
 PY

@@ -18,10 +18,8 @@
 #   BASELINE=/path/to/an/older/stagger-plan RUNS=7 bash bench/plan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/build.sh
+. bench/build.sh
 floor=build/bench/bench/plan_floor
 # Random names of 6 to 15 of a-z 0-9 -, as a fleet's names share few weights.
 "$floor" names 1000 1 >"$work/1k.txt"
@@ -31,35 +29,16 @@ floor=build/bench/bench/plan_floor
 # Names alike, as fleets are named, for --assign.
 awk 'BEGIN { for (i = 1; i <= 10000; i++) printf "WS-%05d\n", i }' >"$work/alike.txt"
 python3 - "$work" build/bench/stagger-plan "${BASELINE:-}" "${RUNS:-5}" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, sys
+
+sys.path.insert(0, "bench")
+from measure import measure, print_rows
 
 work, plan, baseline, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 naive, floor = "build/bench/bench/plan_naive", "build/bench/bench/plan_floor"
 at = ["--at", "1700000000"]
 core = str(max(os.sched_getaffinity(0)))  # one core, the same for every one-core run
 one_core = ["taskset", "-c", core]
-
-def run(cmd, stdin=None):
-    """Wall seconds and peak memory (KiB) of one run."""
-    with open(stdin, "rb") if stdin else open(os.devnull, "rb") as i, open(os.devnull, "wb") as o:
-        t = time.perf_counter()
-        p = subprocess.Popen(cmd, stdin=i, stdout=o)
-        _, status, usage = os.wait4(p.pid, 0)
-        wall = time.perf_counter() - t
-    if status != 0:
-        sys.exit(f"failed: {' '.join(cmd)}")
-    return wall, usage.ru_maxrss
-
-def measure(cases):
-    """Median wall seconds and largest peak memory of each case, runs interleaved."""
-    walls = {k: [] for k in cases}
-    peaks = {k: 0 for k in cases}
-    for _ in range(runs):
-        for k, (cmd, stdin) in cases.items():
-            w, m = run(cmd, stdin)
-            walls[k].append(w)
-            peaks[k] = max(peaks[k], m)
-    return {k: statistics.median(v) for k, v in walls.items()}, peaks
 
 programs = {"this build": plan}
 if baseline:
@@ -80,7 +59,7 @@ for who, p in programs.items():
 cases[("naive", "one core")] = (one_core + [naive, "30", "90", "1700000000", "86400"], names("10k"))
 cases[("floor", "one core")] = (one_core + [floor, "day", "30", "90", "1700000000", "86400"], names("10k"))
 print(f"cores here: {len(os.sched_getaffinity(0))}; one-core runs on core {core}; medians of {runs} runs")
-wall, peak = measure(cases)
+wall, peak = measure(cases, runs)
 
 mib = lambda kib: kib / 1024
 rows = []
@@ -110,7 +89,5 @@ for who in programs:
         "at most 0.7x the floor")
 row("plain loop over every (name, second), one core", f"{wall[('naive', 'one core')]:.3f} s")
 row("floor: vector loop over every (weight, mix), one core", f"{wall[('floor', 'one core')]:.3f} s")
-width = max(len(r[0]) for r in rows)
-for what, figure, target in rows:
-    print(f"  {what:<{width}}  {figure}" + (f"  (target {target})" if target else ""))
+print_rows(rows)
 PY

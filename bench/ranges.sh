@@ -7,13 +7,14 @@
 #   RUNS=7 bash bench/ranges.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/build.sh
+. bench/build.sh
 build/bench/bench/plan_floor names 10000 2 >"$work/10k.txt"
 python3 - "$work/10k.txt" build/bench/stagger-plan "${RUNS:-5}" <<'PY'
-import statistics, subprocess, sys, time
+import subprocess, sys
+
+sys.path.insert(0, "bench")
+from measure import measure
 
 names, plan, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 base = [plan, "30", "90", names, "--at", "1700000000", "--window", "86400"]
@@ -22,11 +23,6 @@ def table(extra):
     """The whole table, as rows of numbers."""
     out = subprocess.run(base + extra + ["--csv"], check=True, capture_output=True, text=True).stdout
     return [list(map(int, line.split(","))) for line in out.splitlines()[1:]]
-
-def wall(cmd):
-    t = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - t
 
 loads = table(["--max-load", "1"])
 jobs = table(["--duration", "30", "--capacity", "1"])
@@ -40,11 +36,7 @@ cases = {
     "--capacity, answered": base + ["--duration", "30", "--capacity", jobs_goal],
     "--max-load, the whole table (--csv)": base + ["--max-load", load_goal, "--csv"],
 }
-walls = {k: [] for k in cases}
-for _ in range(runs):
-    for k, cmd in cases.items():
-        walls[k].append(wall(cmd))
-w = {k: statistics.median(v) for k, v in walls.items()}
+w, _ = measure(cases, runs)
 one = w["one window"]
 print(f"10,000 names, a day of start seconds, 30..90; medians of {runs} runs")
 print(f"  one window: {one:.3f} s")

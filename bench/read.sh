@@ -10,44 +10,28 @@
 #   MANY=1000000 RUNS=9 bash bench/read.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/build.sh
+. bench/build.sh
 floor=build/bench/bench/plan_floor
 # Random names of 6 to 15 of a-z 0-9 -, and the same list with a no-break
 # space after every hundredth name, a line the reader takes the slower way.
 "$floor" names "${MANY:-10000000}" 4 >"$work/names.txt"
 awk 'NR % 100 == 0 { print $0 "\xc2\xa0"; next } { print }' "$work/names.txt" >"$work/mixed.txt"
 python3 - "$work" build/bench/stagger-plan "$floor" "${RUNS:-5}" <<'PY'
-import os, statistics, subprocess, sys, time
+import sys
+
+sys.path.insert(0, "bench")
+from measure import measure
 
 work, plan, floor, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 at = ["--at", "1700000000"]
-
-def run(cmd, stdin=None):
-    with open(stdin, "rb") if stdin else open(os.devnull, "rb") as i, open(os.devnull, "wb") as o:
-        t = time.perf_counter()
-        p = subprocess.Popen(cmd, stdin=i, stdout=o)
-        _, status, usage = os.wait4(p.pid, 0)
-        wall = time.perf_counter() - t
-    if status != 0:
-        sys.exit(f"failed: {' '.join(cmd)}")
-    return wall, usage.ru_maxrss
 
 cases = {
     "floor": ([floor, "read"], f"{work}/names.txt"),
     "plain": ([plan, "30", "90", f"{work}/names.txt"] + at, None),
     "mixed": ([plan, "30", "90", f"{work}/mixed.txt"] + at, None),
 }
-walls = {k: [] for k in cases}
-peaks = {k: 0 for k in cases}
-for _ in range(runs):
-    for k, (cmd, stdin) in cases.items():
-        w, m = run(cmd, stdin)
-        walls[k].append(w)
-        peaks[k] = max(peaks[k], m)
-wall = {k: statistics.median(v) for k, v in walls.items()}
+wall, peaks = measure(cases, runs)
 many = sum(1 for _ in open(f"{work}/names.txt"))
 print(f"== reading {many:,} names ({runs} runs, medians)")
 print(f"  plain read (memchr, weigh each line): {wall['floor']:.2f} s")

@@ -12,14 +12,15 @@
 #   RUNS=7 bash bench/suggest.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAGGER_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/build.sh
+. bench/build.sh
 # Random names of 6 to 15 of a-z 0-9 -, as a fleet's names share few weights.
 build/bench/bench/plan_floor names 10000 2 >"$work/10k.txt"
 python3 - "$work/10k.txt" build/bench/stagger-plan "${RUNS:-5}" <<'PY'
-import statistics, subprocess, sys, time
+import sys
+
+sys.path.insert(0, "bench")
+from measure import measure
 
 names, plan, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 year = ["--at", "2027-01-01T00:00:00Z"]
@@ -32,16 +33,7 @@ cases = {
     "seconds": [plan, "30", "90", names] + year + ["--every", "86400", "--suggest", "--suggest-step", "1"],
 }
 
-def run(cmd):
-    t = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - t
-
-walls = {k: [] for k in cases}
-for _ in range(runs):
-    for k, cmd in cases.items():
-        walls[k].append(run(cmd))
-wall = {k: statistics.median(v) for k, v in walls.items()}
+wall, _ = measure(cases, runs)
 
 # The clock mixes of the candidates' start seconds: the day number XOR the second of the day.
 first = 1798761600 // 86400
